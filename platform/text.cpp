@@ -1,0 +1,56 @@
+#include "platform/text.h"
+
+namespace platform {
+
+std::string Utf8ToCp1251(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const int byte = CodePointToCp1251(NextCodePoint(utf8, pos));
+    out.push_back(byte < 0 ? '?' : static_cast<char>(byte));
+  }
+  return out;
+}
+
+namespace {
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+}  // namespace
+
+std::string Cp1251ToUtf8(std::string_view cp1251) {
+  std::string out;
+  out.reserve(cp1251.size() * 2);
+  for (char c : cp1251) AppendUtf8(out, Cp1251ToCodePoint(c));
+  return out;
+}
+
+std::u16string Cp1251ToUtf16(std::string_view cp1251) {
+  std::u16string out;
+  out.reserve(cp1251.size());
+  for (char c : cp1251) out.push_back(static_cast<char16_t>(Cp1251ToCodePoint(c)));
+  return out;
+}
+
+std::string Utf16ToCp1251(std::u16string_view utf16) {
+  std::string out;
+  out.reserve(utf16.size());
+  for (char16_t unit : utf16) {
+    const int byte = CodePointToCp1251(unit);
+    out.push_back(byte < 0 ? '?' : static_cast<char>(byte));
+  }
+  return out;
+}
+
+}  // namespace platform
