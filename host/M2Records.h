@@ -18,8 +18,6 @@ inline constexpr M2Bool kM2False = 0;
 // A handle carried inside a record.
 using M2Handle32 = std::uint32_t;
 
-#pragma pack(push, 1)
-
 // Identifier of a map object, style or layer: a length byte and up to 15 characters.
 using TM2ID = ShortString<15>;
 
@@ -31,12 +29,34 @@ inline constexpr std::int32_t kPointVertex1 = 1;
 inline constexpr std::int32_t kPointVertex2 = 2;
 inline constexpr std::int32_t kPointAttached = 3;  // moves with the geometry, not a vertex
 
+// A point and the two drawing records hold doubles at offsets that are not multiples of 8:
+// they are packed. The other records are laid out alike with or without packing, and stay
+// naturally aligned so that their fields can be used in place.
+#pragma pack(push, 1)
+
 struct TM2Point {
   std::int32_t Kind;
   double X;
   double Y;
   std::uint8_t Extra[8];  // passed through unchanged
 };
+
+// The two drawing records handed to DrawContour; the host gives their fields their meaning,
+// so they are named by offset.
+struct TM2DrawStyle1 {
+  std::int32_t Field0;
+  double Field4;
+  double Field12;
+  std::int32_t Field20;
+};
+
+struct TM2DrawStyle2 {
+  std::int32_t Field0;
+  double Field4;
+  std::int32_t Field12;
+};
+
+#pragma pack(pop)
 
 struct TM2MapPoint {
   double X;
@@ -53,21 +73,6 @@ struct TM2MapRect {
 // The caller-owned value that stands for one object's attribute data.
 struct TM2Semantics {
   std::uint8_t Bytes[8];
-};
-
-// The two records handed to DrawContour; the host gives their fields their meaning, so they
-// are named by offset.
-struct TM2DrawStyle1 {
-  std::int32_t Field0;
-  double Field4;
-  double Field12;
-  std::int32_t Field20;
-};
-
-struct TM2DrawStyle2 {
-  std::int32_t Field0;
-  double Field4;
-  std::int32_t Field12;
 };
 
 // The add-on's description, copied whole by GetInfo.
@@ -100,8 +105,6 @@ struct TM2ContextMacroAttrs {
   std::uint32_t Reserved164;  // always zero
   std::uint32_t Reserved168;  // always zero
 };
-
-#pragma pack(pop)
 
 // A device point, passed by value: its 8 bytes lie on the stack, X first.
 struct TPoint {
@@ -145,7 +148,8 @@ static_assert(offsetof(TM2MacroAttrs, ID) == 0 && offsetof(TM2MacroAttrs, Glyph)
 
 static_assert(sizeof(TM2ContextMacroAttrs) == 172);
 static_assert(offsetof(TM2ContextMacroAttrs, ID) == 0 && offsetof(TM2ContextMacroAttrs, Name) == 4 &&
-              offsetof(TM2ContextMacroAttrs, Caption) == 36 && offsetof(TM2ContextMacroAttrs, MenuPath) == 100 &&
+              offsetof(TM2ContextMacroAttrs, Caption) == 36 &&
+              offsetof(TM2ContextMacroAttrs, MenuPath) == 100 &&
               offsetof(TM2ContextMacroAttrs, Reserved164) == 164 &&
               offsetof(TM2ContextMacroAttrs, Reserved168) == 168);
 

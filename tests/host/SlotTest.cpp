@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -218,6 +219,19 @@ TEST(HostSlots, ListShapeAndContourOperationsReachTheirSlots) {
   EXPECT_EQ(entriesOf(manager), (std::vector<int>{3}));
   for (const RawTable* table : {&ids, &shapes, &contour, &project, &manager})
     EXPECT_EQ(table->References(), 1);
+}
+
+TEST(HostSlots, IdentifierWrittenByTheHostKeepsAtMostFifteenCharacters) {
+  RawTable ids(6);
+  ids.WithSlot<1, 2>();
+  ids.OnCall([](const RecordedCall& call) {
+    auto* written = reinterpret_cast<TM2ID*>(call.words[1]);
+    written->Length = 20;  // more than the buffer can hold
+    std::memset(written->Chars, 'x', sizeof written->Chars);
+  });
+  const auto id = Wrap<TM2IDsList, IM2IDsList>(ids).GetID(0);
+  EXPECT_EQ(id.Length, 15);
+  EXPECT_EQ(id.Text(), std::string(15, 'x'));
 }
 
 TEST(HostSlots, CommandListInsertIsSlotFourWithIndexMinusOne) {

@@ -1,0 +1,205 @@
+// The reference host: an in-memory implementation of the host's side of the contract, used
+// by every test of the add-on. It hands out the host object with its eight services, keeps a
+// small map (layers, objects made of shapes, attribute data, a selection), records every call
+// the add-on makes, can make chosen calls fail, and counts every reference it hands out.
+//
+// All texts are Windows-1251 bytes, as they cross the boundary.
+//
+// How the map behaves where the contract leaves it open:
+// - Object IDs are decimal numbers as text, "1" upwards, in creation order.
+// - A shape list holds its contours themselves: a point added to a contour after AddShape,
+//   or to a contour that GetContour returned, is in the list. The map takes the points as
+//   they are at CreateObject or SetObjectShapes, so later writes never reach it.
+// - FindObjectsInRect finds an object when the bounding box of all its points, of every
+//   kind, meets the rectangle; touching counts. An object without points is never found.
+// - A failure of the host's own (unknown object, layer or index, a list, contour or
+//   semantics value it did not make) answers E_INVALIDARG, null pointers E_POINTER; both
+//   put a text into the error service, with the interface name as its source. The error
+//   service itself and QueryInterface answer E_POINTER without a text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "host/M2Interfaces.h"
+#include "host/M2Records.h"
+#include "platform/InterfacePtr.h"
+#include "platform/com.h"
+
+namespace refhost {
+
+struct ErrorPair {
+  std::string Source;
+  std::string Message;
+  friend bool operator==(const ErrorPair&, const ErrorPair&) = default;
+};
+
+// One call of the add-on into the host.
+struct Call {
+  std::string Interface;  // "IM2MapView"; "Host" for the host object
+  std::string Method;     // "Redraw"
+  std::string Args;       // e.g. `index=0` or `layer="", mask=-1, rect=(0, 0, 1, 1), options=0`
+  std::string Object;     // the object called, as accounting names it: "IM2Contour#3"
+  HRESULT Result = S_OK;
+  std::string Name() const { return Interface + "." + Method; }  // "IM2MapView.Redraw"
+};
+
+// A point of a contour; the host keeps Kind, X, Y and Extra exactly as given.
+TM2Point Point(double x, double y, std::int32_t kind = kPointVertex1);
+
+// One shape of a map object: a contour and its style.
+struct Shape {
+  std::vector<TM2Point> Points;
+  std::string Style;
+};
+
+// An object's attribute data: name and value pairs in their order.
+using Attributes = std::vector<std::pair<std::string, std::string>>;
+
+struct MapObject {
+  std::string ID;
+  std::string Layer;
+  std::vector<Shape> Shapes;
+  Attributes Data;
+};
+
+// Device (window pixel) to map coordinates: X grows to the right in both, map Y grows up.
+//   map X = OriginX + x * Scale,  map Y = OriginY - y * Scale
+struct ViewTransform {
+  double OriginX = 0.0;
+  double OriginY = 0.0;
+  double Scale = 1.0;
+};
+
+// One DrawContour call: its codes, both records byte for byte, and the contour's points at
+// the time of the call.
+struct DrawnContour {
+  std::int32_t Code1 = 0;
+  std::int32_t Code2 = 0;
+  TM2DrawStyle1 Style1{};
+  TM2DrawStyle2 Style2{};
+  std::vector<TM2Point> Points;
+  int RedrawsBefore = 0;  // Redraw calls before this one; it is shown until the next
+};
+
+// The layer that a new host has and makes active.
+inline constexpr std::string_view kDefaultLayer = "Layer 1";
+
+class State;
+
+class Host {
+ public:
+  Host();
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  // --- what the add-on is given; no reference added ---
+
+  IUnknown* HostObject();     // the object handed to IM2AddOn::Attach
+  IM2ErrorInfo* ErrorInfo();  // the error service
+
+  // Any of the eight services that the host object answers.
+  template <class I>
+  I* Service() {
+    return static_cast<I*>(ServiceFor(I::Iid));
+  }
+
+  // The host object answers E_NOINTERFACE for this identifier from now on.
+  void Withhold(const IID& iid);
+
+  // --- the error service ---
+
+  void SetError(std::string_view source, std::string_view message);  // as if the host set it
+  ErrorPair Error() const;
+
+  // --- fault injection, for methods named "Interface.Method" ("Host.QueryInterface" too) ---
+
+  // The k-th call (1-based, counted from now), or every call, fails with `result`. Before it
+  // fails, (source, message) goes into the error service, unless both are empty: then the
+  // service keeps what it holds.
+  void FailCall(std::string_view method, int k, HRESULT result, std::string_view source = {},
+                std::string_view message = {});
+  void FailEvery(std::string_view method, HRESULT result, std::string_view source = {},
+                 std::string_view message = {});
+  void ClearFaults();
+
+  // --- the journal of the add-on's calls, AddRef and Release left out ---
+
+  const std::vector<Call>& Journal() const;
+  std::vector<std::string> JournalNames() const;
+  void ClearJournal();
+  void SetJournalling(bool on);  // off for benchmarks; unexpected calls are kept all the same
+
+  // Calls of methods that the add-on never calls: placeholder slots, and every method of
+  // IM2GISDatabase, IM2GeometryLib and IM2Preferences. They answer E_NOTIMPL.
+  std::vector<std::string> Unexpected() const;
+
+  // --- reference accounting over every object the host handed out ---
+
+  // Objects whose count is not 0, in creation order: services by interface name
+  // ("IM2MapView"), objects made on demand with a serial ("IM2Contour#3"), the host object
+  // as "Host".
+  std::vector<std::pair<std::string, int>> HeldReferences() const;
+  // Releases below 0 and calls on objects after their last release: faults of the caller.
+  std::vector<std::string> ReferenceFaults() const;
+  // No reference held and no reference fault.
+  bool AllReleased() const;
+
+  // The references that the host holds to the add-on's objects: attached editors.
+  std::vector<std::pair<std::string, int>> HeldAddOnReferences() const;
+  void DetachAllEditors();
+
+  // --- the map ---
+
+  void AddLayer(std::string_view id);        // an identifier of at most 15 characters
+  void SetActiveLayer(std::string_view id);  // need not exist: CreateObject then fails
+  std::string ActiveLayer() const;
+  std::string AddObject(std::string_view layer, std::vector<Shape> shapes, Attributes data = {});
+  void SetAttributes(std::string_view object, Attributes data);
+  bool HasObject(std::string_view id) const;
+  MapObject Object(std::string_view id) const;      // throws std::out_of_range for an unknown ID
+  std::vector<std::string> ObjectIDs() const;       // in creation order
+  void SetSelection(std::vector<std::string> ids);  // IDs need not exist
+
+  // --- the map view ---
+
+  void SetTransform(const ViewTransform& transform);
+  ViewTransform Transform() const;
+  void SetMainWindow(HWND window);
+  int RedrawCount() const;
+  int RefreshCount() const;
+  std::vector<DrawnContour> DrawnContours() const;  // every DrawContour call, in order
+  std::vector<DrawnContour> ShownContours() const;  // those drawn since the last Redraw
+
+  // --- the attached editors; calls go to the one attached last ---
+
+  std::size_t EditorCount() const;
+  IM2Editor* Editor() const;  // the one attached last, or null; no reference added
+  // E_UNEXPECTED when no editor is attached.
+  HRESULT GetFlags(std::int32_t& flags);
+  HRESULT MouseDown(std::int32_t button, std::int32_t shift, TPoint point);
+  HRESULT GetContextMacros(TPoint point, platform::InterfacePtr<IM2ContextMacroAttrsList>& list);
+  HRESULT ExecuteContextMacro(std::int32_t id, std::int32_t param);
+
+ private:
+  void* ServiceFor(const IID& iid);
+
+  State* state_;  // lives on while any of its objects is still referenced
+};
+
+// Sets the add-on's ErrorService to the host's error service for the scope's life and
+// empties it after.
+class ErrorServiceScope {
+ public:
+  explicit ErrorServiceScope(Host& host);
+  ~ErrorServiceScope();
+  ErrorServiceScope(const ErrorServiceScope&) = delete;
+  ErrorServiceScope& operator=(const ErrorServiceScope&) = delete;
+};
+
+}  // namespace refhost

@@ -1,0 +1,330 @@
+#include "refhost/State.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+#include "refhost/Objects.h"
+
+namespace refhost {
+
+namespace {
+
+// Released objects whose shells are kept to catch late calls; older ones are freed.
+constexpr std::size_t kKeptRetired = 1024;
+
+bool MadeOnDemand(ObjectKind kind) {
+  return kind == ObjectKind::IDsList || kind == ObjectKind::ShapeList || kind == ObjectKind::Contour;
+}
+
+std::string Number(double value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+}
+
+// Appends rather than chains of +, which GCC 12 misreads as overlapping copies (-Wrestrict).
+std::string Quoted(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '"';
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
+
+std::string Joined(std::initializer_list<std::string> parts) {
+  std::string text = "(";
+  for (const auto& part : parts) {
+    if (text.size() > 1) text += ", ";
+    text += part;
+  }
+  text += ')';
+  return text;
+}
+
+bool IsMethod(std::string_view name, std::string_view interfaceName, std::string_view method) {
+  return name.size() == interfaceName.size() + 1 + method.size() && name.starts_with(interfaceName) &&
+         name[interfaceName.size()] == '.' && name.ends_with(method);
+}
+
+}  // namespace
+
+// --- MapEntry ---
+
+bool MapEntry::Meets(const TM2MapRect& rect) const {
+  if (!boundsKnown_) {
+    // Plain doubles: the records are packed, and std::min would bind references to them.
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    hasPoints_ = false;
+    for (const auto& shape : Shapes) {
+      for (const auto& point : *shape.Points) {
+        const double x = point.X, y = point.Y;
+        if (!hasPoints_) {
+          minX = maxX = x;
+          minY = maxY = y;
+          hasPoints_ = true;
+        }
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+      }
+    }
+    bounds_ = {minX, minY, maxX, maxY};
+    boundsKnown_ = true;
+  }
+  return hasPoints_ && bounds_.MinX <= rect.MaxX && bounds_.MaxX >= rect.MinX && bounds_.MinY <= rect.MaxY &&
+         bounds_.MaxY >= rect.MinY;
+}
+
+// --- ObjectBase ---
+
+ObjectBase::ObjectBase(State& state, ObjectKind kind, std::string name)
+    : state_(state), kind_(kind), name_(std::move(name)) {
+  if (MadeOnDemand(kind)) {
+    name_ += '#';
+    name_ += std::to_string(state.NextSerial(kind));
+  }
+}
+
+void ObjectBase::Register(const void* identity, const char* interfaceName) {
+  identity_ = identity;
+  interface_ = interfaceName;
+  order_ = state_.NextOrder();
+  state_.Register(*this);
+}
+
+ULONG ObjectBase::CountedAddRef() {
+  if (retired_) {
+    state_.ReferenceFault(name_ + ": AddRef after its last Release");
+    return 0;
+  }
+  if (count_++ == 0) state_.Retain();
+  return static_cast<ULONG>(count_);
+}
+
+ULONG ObjectBase::CountedRelease() {
+  if (retired_ || count_ == 0) {
+    state_.ReferenceFault(name_ + ": Release without a reference left");
+    return 0;
+  }
+  if (--count_ > 0) return static_cast<ULONG>(count_);
+  State& state = state_;
+  if (MadeOnDemand(kind_)) state.Retire(*this);
+  state.Drop();  // may free the state, and this object with it
+  return 0;
+}
+
+// --- ArgText ---
+
+void ArgText::Name(const char* name) {
+  if (!text_.empty()) text_ += ", ";
+  text_ += name;
+  text_ += '=';
+}
+
+ArgText& ArgText::operator()(const char* name, std::int32_t value) {
+  Name(name);
+  text_ += std::to_string(value);
+  return *this;
+}
+
+ArgText& ArgText::operator()(const char* name, const TM2ID* id) {
+  Name(name);
+  text_ += id ? Quoted(id->Text()) : "null";
+  return *this;
+}
+
+ArgText& ArgText::operator()(const char* name, const TM2ErrorText* text) {
+  Name(name);
+  text_ += text ? Quoted(text->Text()) : "null";
+  return *this;
+}
+
+ArgText& ArgText::operator()(const char* name, const TM2Point* point) {
+  Name(name);
+  text_ +=
+      point ? Joined({"kind " + std::to_string(point->Kind), Number(point->X), Number(point->Y)}) : "null";
+  return *this;
+}
+
+ArgText& ArgText::operator()(const char* name, const TM2MapRect* rect) {
+  Name(name);
+  text_ += rect ? Joined({Number(rect->MinX), Number(rect->MinY), Number(rect->MaxX), Number(rect->MaxY)})
+                : "null";
+  return *this;
+}
+
+ArgText& ArgText::operator()(const char* name, const TM2Semantics* semantics) {
+  Name(name);
+  if (!semantics) {
+    text_ += "null";
+    return *this;
+  }
+  for (const std::uint8_t byte : semantics->Bytes) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02X", byte);
+    text_ += hex;
+  }
+  return *this;
+}
+
+ArgText& ArgText::operator()(const char* name, const IUnknown* object) {
+  Name(name);
+  text_ += state_.Describe(object);
+  return *this;
+}
+
+ArgText& ArgText::Given(const char* name, const void* record) {
+  Name(name);
+  text_ += record ? "given" : "null";
+  return *this;
+}
+
+ArgText& ArgText::Text(const char* name, std::string_view text) {
+  Name(name);
+  text_ += text;
+  return *this;
+}
+
+// --- State ---
+
+State::State() : services_(std::make_unique<ServiceSet>(*this)) {
+  static std::atomic<std::uint32_t> hosts{0};
+  stamp_ = 0x53454D00u ^ (++hosts << 8);
+  Layers.emplace_back(kDefaultLayer);
+}
+
+State::~State() = default;
+
+void State::Register(ObjectBase& object) { live_.emplace(object.Identity(), &object); }
+
+void State::Retire(ObjectBase& object) {
+  live_.erase(object.Identity());
+  object.retired_ = true;
+  object.DropData();
+  retired_.emplace_back(&object);
+  if (retired_.size() > kKeptRetired) retired_.pop_front();
+}
+
+std::vector<std::pair<std::string, int>> State::HeldReferences() const {
+  std::vector<const ObjectBase*> held;
+  for (const auto& [identity, object] : live_)
+    if (object->Count() != 0) held.push_back(object);
+  std::sort(held.begin(), held.end(),
+            [](const ObjectBase* a, const ObjectBase* b) { return a->order_ < b->order_; });
+  std::vector<std::pair<std::string, int>> result;
+  for (const auto* object : held) result.emplace_back(object->Name(), object->Count());
+  return result;
+}
+
+std::string State::Describe(const void* pointer) const {
+  if (!pointer) return "null";
+  const auto it = live_.find(pointer);
+  return it != live_.end() ? it->second->Name() : "foreign";
+}
+
+std::size_t State::Record(Call call) {
+  journal_.push_back(std::move(call));
+  return journal_.size() - 1;
+}
+
+void State::SetResult(std::size_t entry, std::uint64_t generation, HRESULT result) {
+  if (generation == journalGeneration_ && entry < journal_.size()) journal_[entry].Result = result;
+}
+
+void State::ClearJournal() {
+  journal_.clear();
+  ++journalGeneration_;
+}
+
+bool State::InjectedFault(std::string_view interfaceName, std::string_view method, HRESULT& result) {
+  bool fired = false;
+  for (auto& rule : faults_) {
+    if (!IsMethod(rule.Method, interfaceName, method)) continue;
+    const bool fires = rule.Every || --rule.Remaining == 0;  // every rule counts the call
+    if (fires && !fired) {
+      fired = true;
+      result = rule.Result;
+      if (!rule.Source.empty() || !rule.Message.empty()) PutError(rule.Source, rule.Message);
+    }
+  }
+  std::erase_if(faults_, [](const FaultRule& rule) { return !rule.Every && rule.Remaining <= 0; });
+  return fired;
+}
+
+void State::PutError(std::string_view source, std::string_view message) {
+  Error = {std::string(TM2ErrorText::From(source).Text()), std::string(TM2ErrorText::From(message).Text())};
+}
+
+bool State::HasLayer(std::string_view id) const {
+  return std::find(Layers.begin(), Layers.end(), id) != Layers.end();
+}
+
+MapEntry* State::FindObject(std::string_view id) {
+  const auto it = objectIndex_.find(std::string(id));
+  return it != objectIndex_.end() ? &objects_[it->second] : nullptr;
+}
+
+const MapEntry* State::FindObject(std::string_view id) const {
+  const auto it = objectIndex_.find(std::string(id));
+  return it != objectIndex_.end() ? &objects_[it->second] : nullptr;
+}
+
+MapEntry& State::NewObject(std::string layer) {
+  const std::string id = std::to_string(++lastObjectNumber_);
+  objectIndex_.emplace(id, objects_.size());
+  auto& entry = objects_.emplace_back();
+  entry.ID = TM2ID::From(id);
+  entry.Layer = std::move(layer);
+  entry.Data = NoData;
+  return entry;
+}
+
+TM2Semantics State::SemanticsValue(std::shared_ptr<const Attributes> data) {
+  if (semantics_.empty() || semantics_.back() != data) semantics_.push_back(std::move(data));
+  const auto index = static_cast<std::uint32_t>(semantics_.size() - 1);
+  TM2Semantics value;
+  std::memcpy(value.Bytes, &stamp_, 4);
+  std::memcpy(value.Bytes + 4, &index, 4);
+  return value;
+}
+
+std::shared_ptr<const Attributes> State::SemanticsData(const TM2Semantics& value) const {
+  std::uint32_t stamp;
+  std::uint32_t index;
+  std::memcpy(&stamp, value.Bytes, 4);
+  std::memcpy(&index, value.Bytes + 4, 4);
+  if (stamp != stamp_ || index >= semantics_.size()) return nullptr;
+  return semantics_[index];
+}
+
+// --- CallRecord ---
+
+void CallRecord::Screen(ObjectBase& object, const char* method) {
+  interface_ = object.Interface();
+  if (object.Retired()) {
+    state_.ReferenceFault(object.Name() + "." + method + " called after its last Release");
+    stopped_ = true;
+    early_ = E_UNEXPECTED;
+  } else if (state_.HasFaults()) {
+    stopped_ = state_.InjectedFault(interface_, method, early_);
+  }
+  if (stopped_) Return(early_);
+}
+
+HRESULT CallRecord::Return(HRESULT result) {
+  if (entry_ != static_cast<std::size_t>(-1)) state_.SetResult(entry_, generation_, result);
+  return result;
+}
+
+HRESULT CallRecord::Fail(HRESULT result, std::string_view message) {
+  state_.PutError(interface_, message);
+  return Return(result);
+}
+
+}  // namespace refhost

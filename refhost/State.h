@@ -1,0 +1,297 @@
+// The reference host's state behind the Host facade: the map, the view, the error pair, the
+// journal, the injected faults and the accounting of every object handed out. Internal to
+// the reference host.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "host/M2Interfaces.h"
+#include "host/M2Records.h"
+#include "platform/InterfacePtr.h"
+#include "refhost/RefHost.h"
+
+namespace refhost {
+
+using PointVector = std::vector<TM2Point>;
+using SharedPoints = std::shared_ptr<const PointVector>;
+
+// The points of one contour as contour objects and shape lists see them. The points are
+// shared with the map and with other contours until someone writes: a write to shared points
+// copies them first, so reading a map object costs no copy.
+class ContourData {
+ public:
+  ContourData() : points_(std::make_shared<PointVector>()) {}
+  // Only ever writes to the points after copying them, while they are shared.
+  explicit ContourData(SharedPoints points)
+      : points_(std::const_pointer_cast<PointVector>(std::move(points))) {}
+
+  const PointVector& Points() const { return *points_; }
+  SharedPoints Share() const { return points_; }
+  PointVector& Writable() {
+    if (points_.use_count() > 1) points_ = std::make_shared<PointVector>(*points_);
+    return *points_;
+  }
+
+ private:
+  std::shared_ptr<PointVector> points_;
+};
+
+// A shape in a shape list: the list shares the contour with every contour object on it.
+struct ListShape {
+  std::shared_ptr<ContourData> Contour;
+  TM2ID Style;
+};
+
+// A shape of a map object.
+struct StoredShape {
+  SharedPoints Points;
+  TM2ID Style;
+};
+
+struct MapEntry {
+  TM2ID ID;
+  std::string Layer;
+  std::vector<StoredShape> Shapes;
+  std::shared_ptr<const Attributes> Data;
+
+  // The bounding box of all points, worked out when first asked for after a change.
+  bool Meets(const TM2MapRect& rect) const;
+  void ShapesChanged() { boundsKnown_ = false; }
+
+ private:
+  mutable bool boundsKnown_ = false;
+  mutable bool hasPoints_ = false;
+  mutable TM2MapRect bounds_{};
+};
+
+struct Drawing {
+  std::int32_t Code1;
+  std::int32_t Code2;
+  TM2DrawStyle1 Style1;
+  TM2DrawStyle2 Style2;
+  SharedPoints Points;
+  int RedrawsBefore;
+};
+
+enum class ObjectKind { HostObject, Service, IDsList, ShapeList, Contour };
+
+class State;
+
+// Accounting of one COM object that the host hands out. Objects made on demand retire at
+// count 0: they drop their data at once and their small shell waits among the last released
+// objects, so that a late call or release is reported instead of touching freed memory.
+class ObjectBase {
+ public:
+  ObjectBase(State& state, ObjectKind kind, std::string name);
+  virtual ~ObjectBase() = default;
+  ObjectBase(const ObjectBase&) = delete;
+  ObjectBase& operator=(const ObjectBase&) = delete;
+
+  ObjectKind Kind() const { return kind_; }
+  const std::string& Name() const { return name_; }     // "IM2Contour#3"
+  const char* Interface() const { return interface_; }  // "IM2Contour"
+  int Count() const { return count_; }
+  bool Retired() const { return retired_; }
+  const void* Identity() const { return identity_; }
+  State& HostState() const { return state_; }
+
+  // What the object refers to; dropped when it retires.
+  virtual void DropData() {}
+
+ protected:
+  void Register(const void* identity, const char* interfaceName);
+  ULONG CountedAddRef();
+  ULONG CountedRelease();
+
+ private:
+  friend class State;
+  State& state_;
+  ObjectKind kind_;
+  std::string name_;
+  const char* interface_ = "";
+  const void* identity_ = nullptr;
+  std::uint64_t order_ = 0;  // creation order
+  int count_ = 0;
+  bool retired_ = false;
+};
+
+// The arguments of a call as journal text: `name=value, name=value`.
+class ArgText {
+ public:
+  explicit ArgText(const State& state) : state_(state) {}
+  ArgText& operator()(const char* name, std::int32_t value);
+  ArgText& operator()(const char* name, const TM2ID* id);
+  ArgText& operator()(const char* name, const TM2ErrorText* text);
+  ArgText& operator()(const char* name, const TM2Point* point);
+  ArgText& operator()(const char* name, const TM2MapRect* rect);
+  ArgText& operator()(const char* name, const TM2Semantics* semantics);
+  ArgText& operator()(const char* name, const IUnknown* object);
+  ArgText& Given(const char* name, const void* record);  // a record: "null" or "given"
+  ArgText& Text(const char* name, std::string_view text);
+  std::string Take() { return std::move(text_); }
+
+ private:
+  void Name(const char* name);
+  const State& state_;
+  std::string text_;
+};
+
+struct FaultRule {
+  std::string Method;
+  bool Every;     // fails every call, or only
+  int Remaining;  // the call that brings this to 0
+  HRESULT Result;
+  std::string Source;
+  std::string Message;
+};
+
+struct ServiceSet;
+
+class State {
+ public:
+  State();
+  ~State();
+
+  // The state lives while the Host lives and while any of its objects is referenced.
+  void Retain() { ++holds_; }
+  void Drop() {
+    if (--holds_ == 0) delete this;
+  }
+
+  // --- accounting ---
+  void Register(ObjectBase& object);
+  void Retire(ObjectBase& object);
+  void ReferenceFault(std::string text) { referenceFaults_.push_back(std::move(text)); }
+  const std::vector<std::string>& ReferenceFaults() const { return referenceFaults_; }
+  std::vector<std::pair<std::string, int>> HeldReferences() const;
+  int NextSerial(ObjectKind kind) { return ++serials_[static_cast<int>(kind)]; }
+  std::uint64_t NextOrder() { return ++lastOrder_; }
+  // Our own object of type T behind an interface pointer, or null for a foreign or dead one.
+  template <class T>
+  T* FindOwn(const void* pointer, ObjectKind kind) const {
+    const auto it = live_.find(pointer);
+    return it != live_.end() && it->second->Kind() == kind ? static_cast<T*>(it->second) : nullptr;
+  }
+  std::string Describe(const void* pointer) const;
+
+  // --- journal ---
+  bool Journalling() const { return journalling_; }
+  void SetJournalling(bool on) { journalling_ = on; }
+  std::size_t Record(Call call);  // its index
+  void SetResult(std::size_t entry, std::uint64_t generation, HRESULT result);
+  std::uint64_t JournalGeneration() const { return journalGeneration_; }
+  const std::vector<Call>& Journal() const { return journal_; }
+  void ClearJournal();
+  void RecordUnexpected(std::string name) { unexpected_.push_back(std::move(name)); }
+  const std::vector<std::string>& Unexpected() const { return unexpected_; }
+
+  // --- faults ---
+  bool HasFaults() const { return !faults_.empty(); }
+  void AddFault(FaultRule rule) { faults_.push_back(std::move(rule)); }
+  void ClearFaults() { faults_.clear(); }
+  // Counts the call against every rule for the method. True when one fires: `result` is its
+  // answer, and its texts are in place.
+  bool InjectedFault(std::string_view interfaceName, std::string_view method, HRESULT& result);
+
+  // --- the error pair ---
+  ErrorPair Error;
+  void PutError(std::string_view source, std::string_view message);
+
+  // --- the map ---
+  std::vector<std::string> Layers;
+  std::string ActiveLayer{kDefaultLayer};
+  std::vector<TM2ID> Selection;
+  bool HasLayer(std::string_view id) const;
+  MapEntry* FindObject(std::string_view id);
+  const MapEntry* FindObject(std::string_view id) const;
+  MapEntry& NewObject(std::string layer);
+  const std::vector<MapEntry>& Objects() const { return objects_; }
+
+  // --- semantics values: each stands for a snapshot of one object's attribute data ---
+  TM2Semantics SemanticsValue(std::shared_ptr<const Attributes> data);
+  std::shared_ptr<const Attributes> SemanticsData(const TM2Semantics& value) const;
+
+  // --- the view ---
+  ViewTransform Transform;
+  HWND MainWindow = nullptr;
+  int Redraws = 0;
+  int Refreshes = 0;
+  std::vector<Drawing> Drawings;
+  std::vector<platform::InterfacePtr<IM2Editor>> Editors;
+  std::vector<IID> Withheld;
+
+  const std::shared_ptr<const Attributes> NoData = std::make_shared<const Attributes>();
+
+  ServiceSet& Services() { return *services_; }
+
+ private:
+  int holds_ = 0;
+
+  std::unordered_map<const void*, ObjectBase*> live_;
+  std::deque<std::unique_ptr<ObjectBase>> retired_;
+  std::vector<std::string> referenceFaults_;
+  int serials_[5] = {};
+  std::uint64_t lastOrder_ = 0;
+
+  bool journalling_ = true;
+  std::vector<Call> journal_;
+  std::uint64_t journalGeneration_ = 0;
+  std::vector<std::string> unexpected_;
+
+  std::vector<FaultRule> faults_;
+
+  std::vector<MapEntry> objects_;
+  std::unordered_map<std::string, std::size_t> objectIndex_;
+  int lastObjectNumber_ = 0;
+
+  std::uint32_t stamp_;  // tells this host's semantics values from another's
+  std::vector<std::shared_ptr<const Attributes>> semantics_;
+
+  // Last: the services register with the members above when they are made.
+  std::unique_ptr<ServiceSet> services_;
+};
+
+// One call of the add-on into a host object: journals it, answers it at once when the object
+// is already released or a fault is injected, and records the final result.
+class CallRecord {
+ public:
+  template <class WriteArgs>
+  CallRecord(ObjectBase& object, const char* method, WriteArgs&& writeArgs) : state_(object.HostState()) {
+    if (state_.Journalling()) {
+      ArgText args(state_);
+      writeArgs(args);
+      entry_ = state_.Record({object.Interface(), method, args.Take(), object.Name()});
+      generation_ = state_.JournalGeneration();
+    }
+    Screen(object, method);
+  }
+  CallRecord(ObjectBase& object, const char* method) : CallRecord(object, method, [](ArgText&) {}) {}
+
+  // True when the call has been answered already; Result() then is the answer.
+  bool Stopped() const { return stopped_; }
+  HRESULT Result() const { return early_; }
+
+  HRESULT Return(HRESULT result);
+  // A failure of the host's own, with its text in the error service.
+  HRESULT Fail(HRESULT result, std::string_view message);
+  HRESULT NullPointer() { return Fail(E_POINTER, "A required pointer argument is null"); }
+
+ private:
+  void Screen(ObjectBase& object, const char* method);
+
+  State& state_;
+  const char* interface_ = "";
+  std::size_t entry_ = static_cast<std::size_t>(-1);
+  std::uint64_t generation_ = 0;
+  bool stopped_ = false;
+  HRESULT early_ = S_OK;
+};
+
+}  // namespace refhost

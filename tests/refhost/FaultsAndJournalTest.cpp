@@ -1,0 +1,178 @@
+// Injected faults, the journal of calls, and the answer to bad input from the add-on.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "HostTestSupport.h"
+
+namespace refhost::testing {
+namespace {
+
+constexpr HRESULT kAborted = static_cast<HRESULT>(0x80004004u);
+
+using FaultTest = HostTest;
+
+TEST_F(FaultTest, KthCallCountedFromNowFailsOnceWithItsTexts) {
+  host.SetSelection({"7"});
+  InterfacePtr<IM2IDsList> ids;
+  ASSERT_EQ(host.Service<IM2MapView>()->GetSelection(ids.Out()), S_OK);
+  const auto contour = NewContour({Point(0, 0)});
+  TM2ErrorText source{}, message{};
+  TM2Point point{};
+  std::int32_t count = 0;
+  const std::pair<const char*, std::function<HRESULT()>> calls[] = {
+      {"IM2IDsList.GetCount", [&] { return ids->GetCount(&count); }},
+      {"IM2Contour.GetFirstPoint", [&] { return contour->GetFirstPoint(&point); }},
+      {"IM2ErrorInfo.GetError", [&] { return host.ErrorInfo()->GetError(&source, &message); }},
+      {"Host.QueryInterface", [&] { return Query<IM2MapView>() ? S_OK : E_NOINTERFACE; }},
+  };
+  for (const auto& [method, call] : calls) {
+    ASSERT_EQ(call(), S_OK) << method;  // before the fault is set: not counted
+    host.SetError("", "");
+    host.FailCall(method, 2, E_OUTOFMEMORY, "Source", "Message");
+    EXPECT_EQ(call(), S_OK) << method;
+    EXPECT_EQ(host.Error(), (ErrorPair{"", ""})) << method;
+    if (std::string_view(method) == "Host.QueryInterface") {
+      void* object = Junk<void>();
+      EXPECT_EQ(host.HostObject()->QueryInterface(IM2MapView::Iid, &object), E_OUTOFMEMORY);
+      EXPECT_EQ(object, nullptr);
+    } else {
+      EXPECT_EQ(call(), E_OUTOFMEMORY) << method;
+    }
+    EXPECT_EQ(host.Journal().back().Result, E_OUTOFMEMORY) << method;
+    EXPECT_EQ(host.Error(), (ErrorPair{"Source", "Message"})) << method;
+    EXPECT_EQ(call(), S_OK) << method << ": the fault is spent";
+  }
+}
+
+TEST_F(FaultTest, SeveralRulesOnOneMethodEachCountFromTheirOwnStart) {
+  auto* view = host.Service<IM2MapView>();
+  host.FailCall("IM2MapView.Redraw", 1, E_FAIL);
+  host.FailCall("IM2MapView.Redraw", 3, kAborted);
+  EXPECT_EQ(view->Redraw(), E_FAIL);
+  EXPECT_EQ(view->Redraw(), S_OK);
+  EXPECT_EQ(view->Redraw(), kAborted);
+  EXPECT_EQ(view->Redraw(), S_OK);
+  EXPECT_EQ(host.RedrawCount(), 2) << "a failed call does nothing";
+}
+
+TEST_F(FaultTest, EveryCallFailsUntilTheFaultsAreCleared) {
+  auto* objects = host.Service<IM2MapObjects>();
+  host.FailEvery("IM2MapObjects.CreateContour", E_FAIL, "Map", "No memory for contours");
+  for (int i = 0; i < 3; ++i) {
+    auto* contour = Junk<IM2Contour>();
+    EXPECT_EQ(objects->CreateContour(&contour), E_FAIL);
+    EXPECT_EQ(contour, nullptr);
+  }
+  EXPECT_EQ(host.Error().Message, "No memory for contours");
+  host.ClearFaults();
+  EXPECT_TRUE(NewContour({}));
+}
+
+TEST_F(FaultTest, FaultWithoutTextsLeavesTheErrorThatIsThere) {
+  host.SetError("old source", "old message");
+  host.FailEvery("IM2MapView.Refresh", E_FAIL);
+  EXPECT_EQ(host.Service<IM2MapView>()->Refresh(), E_FAIL);
+  EXPECT_EQ(host.Error(), (ErrorPair{"old source", "old message"}));
+}
+
+TEST_F(FaultTest, InjectedSuccessCodeIsAnsweredAsItIs) {
+  host.FailCall("IM2MapView.Redraw", 1, S_FALSE);
+  host.FailCall("IM2MapView.Refresh", 1, 0x7FFF);
+  EXPECT_EQ(host.Service<IM2MapView>()->Redraw(), S_FALSE);
+  EXPECT_EQ(host.Service<IM2MapView>()->Refresh(), 0x7FFF);
+}
+
+using JournalTest = HostTest;
+
+TEST_F(JournalTest, RecordsEachCallWithItsArgumentsObjectAndResult) {
+  const auto id = host.AddObject(kDefaultLayer, {{{Point(1, 1)}, "s"}});
+  auto* objects = host.Service<IM2MapObjects>();
+  const TM2ID anyLayer{};
+  const TM2MapRect rect{-0.5, -10, 10, 2.25};
+  InterfacePtr<IM2IDsList> ids;
+  ASSERT_EQ(objects->FindObjectsInRect(&anyLayer, -1, &rect, 0, ids.Out()), S_OK);
+  TM2ID read{};
+  EXPECT_EQ(ids->GetID(3, &read), E_INVALIDARG);
+  const auto object = TM2ID::From(id);
+  TM2Semantics semantics{};
+  ASSERT_EQ(objects->ReadSemantics(&object, kM2True, &semantics), S_OK);
+
+  const auto& journal = host.Journal();
+  ASSERT_EQ(journal.size(), 3u);
+  EXPECT_EQ(journal[0].Name(), "IM2MapObjects.FindObjectsInRect");
+  EXPECT_EQ(journal[0].Args, "layer=\"\", mask=-1, rect=(-0.5, -10, 10, 2.25), options=0");
+  EXPECT_EQ(journal[0].Object, "IM2MapObjects");
+  EXPECT_EQ(journal[1].Name(), "IM2IDsList.GetID");
+  EXPECT_EQ(journal[1].Args, "index=3");
+  EXPECT_EQ(journal[1].Object, "IM2IDsList#1");
+  EXPECT_EQ(journal[1].Result, E_INVALIDARG);
+  EXPECT_EQ(journal[2].Args, "object=\"1\", flag=-1");
+
+  host.ClearJournal();
+  EXPECT_TRUE(host.Journal().empty());
+}
+
+TEST_F(JournalTest, ErrorServiceCallsAreJournaledToo) {
+  const auto source = TM2ErrorText::From("Список макросов"_cp1251);
+  const auto message = TM2ErrorText::From("bad");
+  TM2ErrorText out{};
+  ASSERT_EQ(host.ErrorInfo()->SetError(&source, &message), S_OK);
+  ASSERT_EQ(host.ErrorInfo()->GetError(&out, &out), S_OK);
+  EXPECT_EQ(host.JournalNames(),
+            (std::vector<std::string>{"IM2ErrorInfo.SetError", "IM2ErrorInfo.GetError"}));
+  EXPECT_EQ(host.Journal()[0].Args,
+            "source=\"" + std::string("Список макросов"_cp1251) + "\", message=\"bad\"");
+}
+
+TEST_F(JournalTest, SwitchedOffItRecordsNothingButUnexpectedCallsAndFaultsStillWork) {
+  host.SetJournalling(false);
+  host.FailCall("IM2MapView.Redraw", 1, E_FAIL);
+  EXPECT_EQ(host.Service<IM2MapView>()->Redraw(), E_FAIL);
+  EXPECT_EQ(host.Service<IM2Preferences>()->Unused2(), E_NOTIMPL);
+  EXPECT_TRUE(host.Journal().empty());
+  EXPECT_EQ(host.Unexpected(), std::vector<std::string>{"IM2Preferences.Unused2"});
+}
+
+TEST_F(JournalTest, NullArgumentsAreRefusedWithEPointerAndJournaled) {
+  auto* objects = host.Service<IM2MapObjects>();
+  auto* view = host.Service<IM2MapView>();
+  const auto id = TM2ID::From(host.AddObject(kDefaultLayer, {}));
+  const auto contour = NewContour({});
+  const auto shapes = ShapesOf(id.Text());
+  const TM2MapRect rect{};
+  const TM2DrawStyle1 style1{};
+  const TM2DrawStyle2 style2{};
+  TM2Semantics semantics{};
+  host.ClearJournal();
+  const std::pair<const char*, std::function<HRESULT()>> calls[] = {
+      {"IM2MapObjects.CreateContour", [&] { return objects->CreateContour(nullptr); }},
+      {"IM2MapObjects.CreateObject", [&] { return objects->CreateObject(&id, nullptr, nullptr); }},
+      {"IM2MapObjects.GetObjectShapes", [&] { return objects->GetObjectShapes(nullptr, nullptr); }},
+      {"IM2MapObjects.SetObjectShapes", [&] { return objects->SetObjectShapes(&id, nullptr); }},
+      {"IM2MapObjects.FindObjectsInRect",
+       [&] { return objects->FindObjectsInRect(&id, -1, &rect, 0, nullptr); }},
+      {"IM2MapObjects.ReadSemantics", [&] { return objects->ReadSemantics(&id, kM2True, nullptr); }},
+      {"IM2MapObjects.WriteSemantics", [&] { return objects->WriteSemantics(nullptr, kM2True, &semantics); }},
+      {"IM2MapView.GetSelection", [&] { return view->GetSelection(nullptr); }},
+      {"IM2MapView.DrawContour", [&] { return view->DrawContour(13, 7, &style1, &style2, nullptr); }},
+      {"IM2MapView.DrawContour", [&] { return view->DrawContour(13, 7, nullptr, &style2, contour.Get()); }},
+      {"IM2MapProject.GetActiveLayerID",
+       [&] { return host.Service<IM2MapProject>()->GetActiveLayerID(nullptr); }},
+      {"IM2AddOnManager.GetMainWindow",
+       [&] { return host.Service<IM2AddOnManager>()->GetMainWindow(nullptr); }},
+      {"IM2ShapeList.AddShape", [&] { return shapes->AddShape(contour.Get(), nullptr); }},
+      {"IM2ShapeList.GetCount", [&] { return shapes->GetCount(nullptr); }},
+      {"IM2Contour.AddPoint", [&] { return contour->AddPoint(nullptr); }},
+      {"IM2Contour.GetNextPoint", [&] { return contour->GetNextPoint(nullptr); }},
+  };
+  for (const auto& [method, call] : calls) {
+    EXPECT_EQ(call(), E_POINTER) << method;
+    EXPECT_EQ(host.Journal().back().Name(), method);
+    EXPECT_EQ(host.Journal().back().Result, E_POINTER) << method;
+  }
+  EXPECT_TRUE(host.DrawnContours().empty());
+}
+
+}  // namespace
+}  // namespace refhost::testing
