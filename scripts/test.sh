@@ -20,7 +20,7 @@ run_suite() {
     return
   fi
   echo "=== $name: test"
-  if ! ctest --test-dir "$dir" --output-on-failure --timeout 600 -j "$jobs"; then
+  if ! ctest --test-dir "$dir" --output-on-failure --timeout 300 -j "$jobs"; then
     echo "=== $name: TESTS FAILED"
     status=1
   fi

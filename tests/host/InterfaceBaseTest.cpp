@@ -114,7 +114,8 @@ class Holder : public platform::TObject {
   Controlled* Imp;
 };
 
-Controlled::Controlled(Holder* owner, Lifetimes& lifetimes) : TControlledInterface(owner), lifetimes_(lifetimes) {}
+Controlled::Controlled(Holder* owner, Lifetimes& lifetimes)
+    : TControlledInterface(owner), lifetimes_(lifetimes) {}
 
 TEST(InterfaceBase, FinalReleaseOfControlledInterfaceFreesItsOwnerOnce) {
   Lifetimes lifetimes;

@@ -5,7 +5,7 @@ set -eu
 session=$1; shift
 export WINEPREFIX="$session/prefix"
 export WINEDEBUG="${WINEDEBUG:--all}"
-export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 if [ -f "$session/display" ]; then
   DISPLAY=$(cat "$session/display")
   export DISPLAY

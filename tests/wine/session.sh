@@ -12,7 +12,7 @@ desktop_program=${3:-}
 
 export WINEPREFIX="$session/prefix"
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 
 stop() {
   if [ -d "$WINEPREFIX" ]; then wineserver -k 2>/dev/null || true; fi
