@@ -27,8 +27,7 @@ std::string GetHostErrorText();
 // A failing result (bit 31 set) raises EHResultError with the host's error text; any other
 // result is handed back unchanged. Only an HRESULT is accepted.
 template <class Result>
-  requires std::same_as<Result, HRESULT>
-HRESULT HostCheck(Result result) {
+requires std::same_as<Result, HRESULT> HRESULT HostCheck(Result result) {
   if (result < 0) throw EHResultError(GetHostErrorText());
   return result;
 }
@@ -176,8 +175,8 @@ class TM2MapView : public THostInterface<IM2MapView> {
   void Refresh() const;
   void Redraw() const;
   TM2MapPoint DeviceToMap(std::int32_t x, std::int32_t y) const;
-  void DrawContour(std::int32_t code1, std::int32_t code2, const TM2DrawStyle1& style1, const TM2DrawStyle2& style2,
-                   IM2Contour* contour) const;
+  void DrawContour(std::int32_t code1, std::int32_t code2, const TM2DrawStyle1& style1,
+                   const TM2DrawStyle2& style2, IM2Contour* contour) const;
 };
 
 class TM2GeometryLib : public THostInterface<IM2GeometryLib> {

@@ -18,14 +18,14 @@ constexpr GUID M2Iid(std::uint32_t data1) {
   return {data1, 0x1878, 0x11D0, {0x9D, 0xF1, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 }
 
-
 // The host's error service: the current (Source, Message) pair.
 struct IM2ErrorInfo : IUnknown {
   static constexpr GUID Iid = M2Iid(0xC8F84416);
   static constexpr const char* Name = "IM2ErrorInfo";
   static constexpr int kMethodCount = 2;
 
-  /*  1 */ virtual HRESULT STDMETHODCALLTYPE SetError(const TM2ErrorText* source, const TM2ErrorText* message) = 0;
+  /*  1 */ virtual HRESULT STDMETHODCALLTYPE SetError(const TM2ErrorText* source,
+                                                      const TM2ErrorText* message) = 0;
   /*  2 */ virtual HRESULT STDMETHODCALLTYPE GetError(TM2ErrorText* source, TM2ErrorText* message) = 0;
 };
 
@@ -92,14 +92,16 @@ struct IM2MapObjects : IUnknown {
 
   /*  1 */ virtual HRESULT STDMETHODCALLTYPE CreateContour(IM2Contour** contour) = 0;
   /*  2 */ virtual HRESULT STDMETHODCALLTYPE CreateShapeList(IM2ShapeList** shapes) = 0;
-  /*  3 */ virtual HRESULT STDMETHODCALLTYPE CreateObject(const TM2ID* layer, IM2ShapeList* shapes, TM2ID* newObject) = 0;
+  /*  3 */ virtual HRESULT STDMETHODCALLTYPE CreateObject(const TM2ID* layer, IM2ShapeList* shapes,
+                                                          TM2ID* newObject) = 0;
   /*  4 */ virtual HRESULT STDMETHODCALLTYPE Unused4() = 0;
   /*  5 */ virtual HRESULT STDMETHODCALLTYPE GetObjectShapes(const TM2ID* object, IM2ShapeList** shapes) = 0;
   /*  6 */ virtual HRESULT STDMETHODCALLTYPE Unused6() = 0;
   /*  7 */ virtual HRESULT STDMETHODCALLTYPE SetObjectShapes(const TM2ID* object, IM2ShapeList* shapes) = 0;
   /*  8 */ virtual HRESULT STDMETHODCALLTYPE Unused8() = 0;
-  /*  9 */ virtual HRESULT STDMETHODCALLTYPE FindObjectsInRect(const TM2ID* layer, std::int32_t mask, const TM2MapRect* rect, std::int32_t options,
-                                                      IM2IDsList** objects) = 0;
+  /*  9 */ virtual HRESULT STDMETHODCALLTYPE FindObjectsInRect(const TM2ID* layer, std::int32_t mask,
+                                                               const TM2MapRect* rect, std::int32_t options,
+                                                               IM2IDsList** objects) = 0;
   /* 10 */ virtual HRESULT STDMETHODCALLTYPE Unused10() = 0;
   /* 11 */ virtual HRESULT STDMETHODCALLTYPE Unused11() = 0;
   /* 12 */ virtual HRESULT STDMETHODCALLTYPE Unused12() = 0;
@@ -108,8 +110,10 @@ struct IM2MapObjects : IUnknown {
   /* 15 */ virtual HRESULT STDMETHODCALLTYPE Unused15() = 0;
   /* 16 */ virtual HRESULT STDMETHODCALLTYPE Unused16() = 0;
   /* 17 */ virtual HRESULT STDMETHODCALLTYPE Unused17() = 0;
-  /* 18 */ virtual HRESULT STDMETHODCALLTYPE ReadSemantics(const TM2ID* object, M2Bool flag, TM2Semantics* semantics) = 0;
-  /* 19 */ virtual HRESULT STDMETHODCALLTYPE WriteSemantics(const TM2ID* object, M2Bool flag, TM2Semantics* semantics) = 0;
+  /* 18 */ virtual HRESULT STDMETHODCALLTYPE ReadSemantics(const TM2ID* object, M2Bool flag,
+                                                           TM2Semantics* semantics) = 0;
+  /* 19 */ virtual HRESULT STDMETHODCALLTYPE WriteSemantics(const TM2ID* object, M2Bool flag,
+                                                            TM2Semantics* semantics) = 0;
   /* 20 */ virtual HRESULT STDMETHODCALLTYPE Unused20() = 0;
   /* 21 */ virtual HRESULT STDMETHODCALLTYPE Unused21() = 0;
   /* 22 */ virtual HRESULT STDMETHODCALLTYPE Unused22() = 0;
@@ -153,7 +157,8 @@ struct IM2MapView : IUnknown {
   /* 28 */ virtual HRESULT STDMETHODCALLTYPE Redraw() = 0;
   /* 29 */ virtual HRESULT STDMETHODCALLTYPE Unused29() = 0;
   /* 30 */ virtual HRESULT STDMETHODCALLTYPE Unused30() = 0;
-  /* 31 */ virtual HRESULT STDMETHODCALLTYPE DeviceToMap(std::int32_t x, std::int32_t y, TM2MapPoint* point) = 0;
+  /* 31 */ virtual HRESULT STDMETHODCALLTYPE DeviceToMap(std::int32_t x, std::int32_t y,
+                                                         TM2MapPoint* point) = 0;
   /* 32 */ virtual HRESULT STDMETHODCALLTYPE Unused32() = 0;
   /* 33 */ virtual HRESULT STDMETHODCALLTYPE Unused33() = 0;
   /* 34 */ virtual HRESULT STDMETHODCALLTYPE Unused34() = 0;
@@ -161,8 +166,10 @@ struct IM2MapView : IUnknown {
   /* 36 */ virtual HRESULT STDMETHODCALLTYPE Unused36() = 0;
   /* 37 */ virtual HRESULT STDMETHODCALLTYPE Unused37() = 0;
   /* 38 */ virtual HRESULT STDMETHODCALLTYPE Unused38() = 0;
-  /* 39 */ virtual HRESULT STDMETHODCALLTYPE DrawContour(std::int32_t code1, std::int32_t code2, const TM2DrawStyle1* style1,
-                                                const TM2DrawStyle2* style2, IM2Contour* contour) = 0;
+  /* 39 */ virtual HRESULT STDMETHODCALLTYPE DrawContour(std::int32_t code1, std::int32_t code2,
+                                                         const TM2DrawStyle1* style1,
+                                                         const TM2DrawStyle2* style2,
+                                                         IM2Contour* contour) = 0;
   /* 40 */ virtual HRESULT STDMETHODCALLTYPE Unused40() = 0;
   /* 41 */ virtual HRESULT STDMETHODCALLTYPE Unused41() = 0;
   /* 42 */ virtual HRESULT STDMETHODCALLTYPE Unused42() = 0;
@@ -261,7 +268,8 @@ struct IM2ContextMacroAttrsList : IUnknown {
   /*  1 */ virtual HRESULT STDMETHODCALLTYPE GetItem(std::int32_t index, TM2ContextMacroAttrs* record) = 0;
   /*  2 */ virtual HRESULT STDMETHODCALLTYPE GetCount(std::int32_t* count) = 0;
   /*  3 */ virtual HRESULT STDMETHODCALLTYPE Clear() = 0;
-  /*  4 */ virtual HRESULT STDMETHODCALLTYPE Insert(std::int32_t index, const TM2ContextMacroAttrs* record) = 0;
+  /*  4 */ virtual HRESULT STDMETHODCALLTYPE Insert(std::int32_t index,
+                                                    const TM2ContextMacroAttrs* record) = 0;
 };
 
 // Implemented by the add-on: a map editor that the map view calls.
@@ -273,14 +281,17 @@ struct IM2Editor : IUnknown {
   /*  1 */ virtual HRESULT STDMETHODCALLTYPE GetFlags(std::int32_t* flags) = 0;
   /*  2 */ virtual HRESULT STDMETHODCALLTYPE NotifyA() = 0;
   /*  3 */ virtual HRESULT STDMETHODCALLTYPE NotifyPoint(TPoint point) = 0;
-  /*  4 */ virtual HRESULT STDMETHODCALLTYPE MouseDown(std::int32_t button, std::int32_t shift, TPoint point) = 0;
+  /*  4 */ virtual HRESULT STDMETHODCALLTYPE MouseDown(std::int32_t button, std::int32_t shift,
+                                                       TPoint point) = 0;
   /*  5 */ virtual HRESULT STDMETHODCALLTYPE MouseMove(std::int32_t shift, TPoint point) = 0;
-  /*  6 */ virtual HRESULT STDMETHODCALLTYPE MouseUp(std::int32_t button, std::int32_t shift, TPoint point) = 0;
+  /*  6 */ virtual HRESULT STDMETHODCALLTYPE MouseUp(std::int32_t button, std::int32_t shift,
+                                                     TPoint point) = 0;
   /*  7 */ virtual HRESULT STDMETHODCALLTYPE KeyDown(std::uint16_t key, std::int32_t shift) = 0;
   /*  8 */ virtual HRESULT STDMETHODCALLTYPE KeyUp(std::uint16_t key, std::int32_t shift) = 0;
   /*  9 */ virtual HRESULT STDMETHODCALLTYPE NotifyB() = 0;
   /* 10 */ virtual HRESULT STDMETHODCALLTYPE NotifyValue(std::int32_t value) = 0;
-  /* 11 */ virtual HRESULT STDMETHODCALLTYPE GetContextMacros(IM2ContextMacroAttrsList** list, TPoint point) = 0;
+  /* 11 */ virtual HRESULT STDMETHODCALLTYPE GetContextMacros(IM2ContextMacroAttrsList** list,
+                                                              TPoint point) = 0;
   /* 12 */ virtual HRESULT STDMETHODCALLTYPE ExecuteContextMacro(std::int32_t id, std::int32_t param) = 0;
   /* 13 */ virtual HRESULT STDMETHODCALLTYPE NotifyC() = 0;
   /* 14 */ virtual HRESULT STDMETHODCALLTYPE NotifyD() = 0;
