@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -15,18 +16,28 @@ class TM2AddonFactory;
 
 class TM2CustomAddon {
  public:
+  // Enters AddOns, creates the add-on's class factory and becomes CurrentAddOn. The glyph
+  // name is cut to 31 characters and the caption to 63. The framework and the table of COM
+  // classes must be initialised.
   TM2CustomAddon(const GUID& guid, std::string_view glyph, std::string_view caption, std::int32_t addOnValue);
+  // Unlinks itself from its factory, destroys its windows and leaves AddOns; CurrentAddOn is
+  // emptied whichever object it referred to.
   virtual ~TM2CustomAddon();
   TM2CustomAddon(const TM2CustomAddon&) = delete;
   TM2CustomAddon& operator=(const TM2CustomAddon&) = delete;
 
   // The operations that IM2AddOn forwards to, in its slot order.
   virtual void GetInfo(TM2AddOnInfo& info);
+  // Takes the error service, then the seven services, then the host's main window. A service
+  // that the host does not answer raises EIntfCastError; what was taken before stays held.
   virtual void Attach(IUnknown* host);
+  // Destroys the windows and releases every host service.
   virtual void Detach();
+  // A new, empty command list, with one reference for the caller.
   virtual InterfacePtr<IM2MacroAttrsList> GetMacros();
   virtual void ExecuteMacro(std::int32_t id, std::int32_t param);
   virtual void Notify(std::int32_t value1, std::int32_t value2);
+  // Writes the bitmap into the stream when it answers true; the base writes nothing.
   virtual bool SaveBitmap(IStream* stream, HBITMAP bitmap);
 
   void AddWindow(TM2AddonForm* window);
@@ -39,6 +50,12 @@ class TM2CustomAddon {
   bool Attached() const { return Attached_; }
   const std::vector<TM2AddonForm*>& Windows() const { return Windows_; }
 
+  // A reference that holds no count and finds the object gone once it is destroyed: what
+  // the proxies keep.
+  std::weak_ptr<TM2CustomAddon> WeakReference() const { return self_; }
+
+  // The add-on's class factory, which normally outlives it; a factory destroyed first empties
+  // this and destroys the object.
   TM2AddonFactory* Factory = nullptr;
 
   // The host services, held from attach to detach.
@@ -51,12 +68,36 @@ class TM2CustomAddon {
   TM2Preferences Preferences;
 
  private:
+  // The object's place in AddOns, held from the start of construction to the very end of
+  // destruction, so that a construction that fails leaves no entry behind.
+  class TAddOnsEntry {
+   public:
+    explicit TAddOnsEntry(TM2CustomAddon* addOn);
+    ~TAddOnsEntry();
+    TAddOnsEntry(const TAddOnsEntry&) = delete;
+    TAddOnsEntry& operator=(const TAddOnsEntry&) = delete;
+
+   private:
+    TM2CustomAddon* addOn_;
+  };
+
+  // Declared in the order of construction; destroyed in reverse after the destructor's body.
   TM2AddOnInfo Info_{};
+  TAddOnsEntry Entry_;
   bool Attached_ = false;
   std::vector<TM2AddonForm*> Windows_;
+  // Owns nothing: it only gives the weak references something to watch.
+  std::shared_ptr<TM2CustomAddon> self_;
 };
 
-// Every live add-on object, in creation order; read by the registration export.
+// Creates AddOns; the library calls it at load, after the table of COM classes and before
+// any add-on object is made.
+void InitializeAddOnFramework();
+// Destroys AddOns at unload, after the add-on objects. It owns none of them.
+void FinalizeAddOnFramework();
+
+// Every live add-on object, in creation order; read by the registration export. Null
+// outside InitializeAddOnFramework / FinalizeAddOnFramework.
 extern std::vector<TM2CustomAddon*>* AddOns;
 // The add-on object with which new add-on windows register.
 extern TM2CustomAddon* CurrentAddOn;

@@ -1,7 +1,5 @@
 #include "host/M2Addon.h"
 
-#include <new>
-
 InterfacePtr<IM2ErrorInfo> ErrorService;
 
 std::string GetHostErrorText() {
@@ -27,15 +25,9 @@ HRESULT ReportHostError(std::string_view message, std::string_view source) noexc
 
 HRESULT ReportCurrentException(std::string_view source) noexcept {
   try {
-    throw;
-  } catch (const platform::Exception& e) {
-    return ReportHostError(e.what(), source);
-  } catch (const std::bad_alloc&) {
-    return ReportHostError("Out of memory", source);
-  } catch (const std::exception& e) {
-    return ReportHostError(e.what(), source);
+    return ReportHostError(platform::CurrentExceptionMessage(), source);
   } catch (...) {
-    return ReportHostError("Unexpected failure", source);
+    return E_FAIL;  // no memory left even for the message
   }
 }
 

@@ -32,4 +32,9 @@ class EConvertError : public Exception {
   using Exception::Exception;
 };
 
+// The message of the exception now being handled, whatever its type: its own text, "Out of
+// memory" for a failed allocation, "Unknown exception" for anything that is not a standard
+// exception. Call only from a catch block.
+std::string CurrentExceptionMessage();
+
 }  // namespace platform

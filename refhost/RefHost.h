@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,6 +37,10 @@ struct ErrorPair {
   std::string Source;
   std::string Message;
   friend bool operator==(const ErrorPair&, const ErrorPair&) = default;
+  // Test output shows the pair as text rather than as the bytes of two strings.
+  friend void PrintTo(const ErrorPair& pair, std::ostream* out) {
+    *out << "(\"" << pair.Source << "\", \"" << pair.Message << "\")";
+  }
 };
 
 // One call of the add-on into the host.

@@ -97,7 +97,7 @@ TEST_F(HostCall, GuardReportsWhateverEscapesAndAnswersEFail) {
       {"failed host call", [] { throw EHResultError("M. [S]"); }, "M. [S]"},
       {"out of memory", [] { throw std::bad_alloc(); }, "Out of memory"},
       {"standard exception", [] { throw std::out_of_range("vector index"); }, "vector index"},
-      {"anything else", [] { throw 42; }, "Unexpected failure"},
+      {"anything else", [] { throw 42; }, "Unknown exception"},
   };
   for (const auto& c : cases) {
     bool cleanedUp = false;

@@ -47,6 +47,9 @@ start() {
   # going to a log: a process that Wine starts in the background keeps the standard output
   # of whichever program first needed it, and CTest would wait for it to close.
   wineserver -p </dev/null >>"$session/wineboot.log" 2>&1 || true
+  # Xvfb has no window manager: unmanaged windows spare the X11 driver its wait of about
+  # two seconds for every top-level window it closes.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >>"$session/wineboot.log" 2>&1 || true
   wineboot </dev/null >>"$session/wineboot.log" 2>&1 || true
   if [ -n "$desktop_program" ]; then
     wine "$desktop_program" </dev/null >>"$session/wineboot.log" 2>&1 || true

@@ -1,0 +1,170 @@
+// The control wrappers: each kind's window class, its styles and the few messages the layer
+// sends it. Without a window, Send sends nothing and the plain values are the state.
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <string>
+
+#include "platform/Forms.h"
+#include "platform/FormsWin32.h"
+
+namespace platform {
+
+namespace {
+
+// A position brought into a range; a range whose ends are swapped holds its minimum only.
+int Clamp(int value, int min, int max) { return std::max(min, std::min(value, max)); }
+
+// A whole number as the up-down control reads it from its buddy: an optional minus and
+// digits, nothing else.
+std::optional<int> ParseWholeNumber(std::string_view text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+// --- TLabel ---
+
+TLabel::TLabel(TForm* owner, std::string_view text, TBounds bounds, const TControlSettings& settings)
+    : TControl(owner, text, bounds, settings) {}
+
+const wchar_t* TLabel::ClassName() const { return L"STATIC"; }
+DWORD TLabel::Style() const { return SS_LEFTNOWORDWRAP; }
+
+// --- TEdit ---
+
+TEdit::TEdit(TForm* owner, std::string_view text, TBounds bounds, const TControlSettings& settings)
+    : TControl(owner, text, bounds, settings) {}
+
+const wchar_t* TEdit::ClassName() const { return L"EDIT"; }
+DWORD TEdit::Style() const { return ES_AUTOHSCROLL | WS_TABSTOP; }
+DWORD TEdit::ExStyle() const { return WS_EX_CLIENTEDGE; }
+
+// --- TCheckBox ---
+
+TCheckBox::TCheckBox(TForm* owner, std::string_view text, TBounds bounds, const TControlSettings& settings)
+    : TControl(owner, text, bounds, settings) {}
+
+bool TCheckBox::Checked() const { return Handle() ? Send(BM_GETCHECK) == BST_CHECKED : Checked_; }
+
+void TCheckBox::SetChecked(bool checked) {
+  Checked_ = checked;
+  Send(BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void TCheckBox::Click() {
+  if (!Clickable()) return;
+  SetChecked(!Checked());
+  RunEvent(OnClick);
+}
+
+const wchar_t* TCheckBox::ClassName() const { return L"BUTTON"; }
+DWORD TCheckBox::Style() const { return BS_AUTOCHECKBOX | WS_TABSTOP; }
+void TCheckBox::Connect() { SetChecked(Checked_); }
+
+void TCheckBox::ReadBack() {
+  TControl::ReadBack();
+  Checked_ = Checked();
+}
+
+// The box has toggled itself.
+void TCheckBox::Notify(int code) {
+  if (code == BN_CLICKED) RunEvent(OnClick);
+}
+
+// --- TButton ---
+
+TButton::TButton(TForm* owner, std::string_view text, TBounds bounds, const TControlSettings& settings)
+    : TControl(owner, text, bounds, settings), Default_(settings.Default) {}
+
+bool TButton::Default() const { return Default_; }
+
+void TButton::Click() {
+  if (Clickable()) RunEvent(OnClick);
+}
+
+const wchar_t* TButton::ClassName() const { return L"BUTTON"; }
+DWORD TButton::Style() const { return (Default_ ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP; }
+
+void TButton::Notify(int code) {
+  if (code == BN_CLICKED) RunEvent(OnClick);
+}
+
+// --- TUpDown ---
+
+TUpDown::TUpDown(TForm* owner, std::string_view text, TBounds bounds, const TControlSettings& settings)
+    : TControl(owner, text, bounds, settings),
+      Min_(settings.Min),
+      Max_(settings.Max),
+      Position_(Clamp(settings.Position, settings.Min, settings.Max)),
+      Buddy_(settings.Buddy) {
+  ShowInBuddy();
+}
+
+int TUpDown::Min() const { return Min_; }
+int TUpDown::Max() const { return Max_; }
+
+int TUpDown::Position() const {
+  if (Handle()) return static_cast<int>(Send(UDM_GETPOS32));
+  if (Buddy_)
+    if (const auto typed = ParseWholeNumber(Buddy_->Text()); typed && *typed >= Min_ && *typed <= Max_)
+      Position_ = *typed;
+  return Position_;
+}
+
+void TUpDown::SetPosition(int position) {
+  Position_ = Clamp(position, Min_, Max_);
+  if (Handle())
+    Send(UDM_SETPOS32, 0, Position_);  // the control writes it into the buddy
+  else
+    ShowInBuddy();
+}
+
+TEdit* TUpDown::Buddy() const { return Buddy_; }
+
+void TUpDown::ShowInBuddy() {
+  if (Buddy_) Buddy_->SetText(std::to_string(Position_));
+}
+
+const wchar_t* TUpDown::ClassName() const { return L"msctls_updown32"; }
+DWORD TUpDown::Style() const { return UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS; }
+
+void TUpDown::Connect() {
+  if (Buddy_) Send(UDM_SETBUDDY, reinterpret_cast<std::uintptr_t>(Buddy_->Handle()));
+  Send(UDM_SETRANGE32, static_cast<std::uintptr_t>(Min_), Max_);
+  Send(UDM_SETPOS32, 0, Position_);
+}
+
+void TUpDown::ReadBack() { Position_ = Position(); }
+
+// --- TProgressBar ---
+
+TProgressBar::TProgressBar(TForm* owner, std::string_view text, TBounds bounds,
+                           const TControlSettings& settings)
+    : TControl(owner, text, bounds, settings),
+      Min_(settings.Min),
+      Max_(settings.Max),
+      Position_(Clamp(settings.Position, settings.Min, settings.Max)),
+      Smooth_(settings.Smooth) {}
+
+int TProgressBar::Min() const { return Min_; }
+int TProgressBar::Max() const { return Max_; }
+int TProgressBar::Position() const { return Position_; }
+
+void TProgressBar::SetPosition(int position) {
+  Position_ = Clamp(position, Min_, Max_);
+  Send(PBM_SETPOS, static_cast<std::uintptr_t>(Position_));
+}
+
+const wchar_t* TProgressBar::ClassName() const { return L"msctls_progress32"; }
+DWORD TProgressBar::Style() const { return Smooth_ ? PBS_SMOOTH : 0; }
+
+void TProgressBar::Connect() {
+  Send(PBM_SETRANGE32, static_cast<std::uintptr_t>(Min_), Max_);
+  Send(PBM_SETPOS, static_cast<std::uintptr_t>(Position_));
+}
+
+}  // namespace platform

@@ -1,0 +1,101 @@
+#include "tests/support/MessageBoxes.h"
+
+#include "platform/text.h"
+
+#ifdef _WIN32
+#include <atomic>
+#include <chrono>
+#include <string_view>
+#include <thread>
+#endif
+
+namespace testsupport {
+
+#ifdef _WIN32
+
+namespace {
+
+std::string WindowText(HWND window) {
+  wchar_t text[1024] = {};
+  const int length = GetWindowTextW(window, text, 1024);
+  return platform::Utf16ToCp1251(std::u16string_view(reinterpret_cast<const char16_t*>(text), length));
+}
+
+bool ShowsControl(HWND box, int id) {
+  const HWND control = GetDlgItem(box, id);
+  return control && IsWindowVisible(control);
+}
+
+// The icon control is 0x14 on Windows and 0x440 under Wine.
+unsigned FlagsOf(HWND box) {
+  unsigned flags = ShowsControl(box, IDOK) && !ShowsControl(box, IDCANCEL) ? MB_OK : 0xFFFF;
+  for (int iconId : {0x14, 0x440})
+    if (SendDlgItemMessageW(box, iconId, STM_GETICON, 0, 0)) flags |= MB_ICONSTOP;
+  return flags;
+}
+
+// A visible message box of this process (other test programs may show theirs at the same time).
+BOOL CALLBACK FindOwnBox(HWND window, LPARAM found) {
+  wchar_t className[16] = {};
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process != GetCurrentProcessId() || !IsWindowVisible(window) || !GetClassNameW(window, className, 16) ||
+      std::wstring_view(className) != L"#32770")
+    return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+}  // namespace
+
+std::vector<TBox> BoxesShownBy(const std::function<void()>& action) {
+  std::atomic<bool> done{false};
+  std::vector<TBox> boxes;
+  std::thread user([&] {
+    while (!done) {
+      HWND box = nullptr;
+      EnumWindows(&FindOwnBox, reinterpret_cast<LPARAM>(&box));
+      if (!box) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        continue;
+      }
+      TBox seen;
+      seen.Caption = WindowText(box);
+      seen.Text = WindowText(GetDlgItem(box, 0xFFFF));
+      seen.Flags = FlagsOf(box);
+      seen.Owner = GetWindow(box, GW_OWNER);
+      const std::u16string caption = platform::Cp1251ToUtf16(seen.Caption);
+      seen.FoundByCaption = FindWindowW(L"#32770", reinterpret_cast<const wchar_t*>(caption.c_str())) == box;
+      boxes.push_back(seen);
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+      while (!done && IsWindow(box)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  action();
+  done = true;
+  user.join();
+  return boxes;
+}
+
+void PumpMessages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+#else
+
+std::vector<TBox> BoxesShownBy(const std::function<void()>& action) {
+  platform::TakeShownMessages();
+  action();
+  std::vector<TBox> boxes;
+  for (const auto& shown : platform::TakeShownMessages())
+    boxes.push_back({shown.Text, shown.Caption, shown.Flags});
+  return boxes;
+}
+
+#endif
+
+}  // namespace testsupport

@@ -1,0 +1,32 @@
+// The message boxes that an action shows, caught in both builds: in the Win32 build read off
+// the real boxes and answered from a second thread, as a user would; natively from the sink.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Forms.h"
+
+namespace testsupport {
+
+// A message box as the test saw it. The Win32 build reads the flags off the box: MB_OK when it
+// has an OK button and no Cancel button (else 0xFFFF), MB_ICONSTOP when it shows an icon.
+struct TBox {
+  std::string Text;
+  std::string Caption;
+  unsigned Flags = 0;
+  HWND Owner = nullptr;         // Win32 only
+  bool FoundByCaption = false;  // Win32: FindWindowW(L"#32770", caption) gave this box
+};
+
+// Runs the action; every message box it shows is read and answered with OK (in the Win32 build
+// from a second thread, as a user would).
+std::vector<TBox> BoxesShownBy(const std::function<void()>& action);
+
+#ifdef _WIN32
+// Dispatches every message waiting for this thread.
+void PumpMessages();
+#endif
+
+}  // namespace testsupport
