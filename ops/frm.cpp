@@ -1,0 +1,3 @@
+#include "ops/frm.h"
+
+void ShowMoveWindow() {}

@@ -1,0 +1,3 @@
+#include "ops/rotater.h"
+
+void ShowRotateWindow() {}

@@ -1,0 +1,5 @@
+// The rotate operation and its window.
+#pragma once
+
+// Opens a new rotate window over the current selection.
+void ShowRotateWindow();
