@@ -1,3 +1,151 @@
 #include "ops/frm.h"
 
-void ShowMoveWindow() {}
+#include <cmath>
+#include <string>
+
+#include "addon/M2CustomAddon.h"
+#include "platform/NumberText.h"
+#include "platform/exceptions.h"
+
+namespace {
+
+constexpr std::string_view kNoAddOn = "Окно не связано с расширением"_cp1251;
+constexpr std::string_view kNotAttached = "Расширение не подключено к карте"_cp1251;
+constexpr std::string_view kNoSelection =
+    "Не удалось получить список выбранных объектов при открытии окна"_cp1251;
+constexpr std::string_view kSelectionEmptied = "Список выбранных объектов опустел во время обработки"_cp1251;
+constexpr std::string_view kNotFinite =
+    "Ошибка при преобразовании координат: результат не является конечным числом"_cp1251;
+
+// Kinds 1 and 2 are vertices, 3 a point that moves with the geometry; the others carry no
+// coordinates to change.
+bool MovesWithGeometry(std::int32_t kind) {
+  return kind == kPointVertex1 || kind == kPointVertex2 || kind == kPointAttached;
+}
+
+std::string ClosingMessage(std::int32_t created, std::int32_t changed) {
+  std::string text("Обработка завершена!\r\nсоздано "_cp1251);
+  text += std::to_string(created);
+  text += ", изменено "_cp1251;
+  text += std::to_string(changed);
+  text += " объектов"_cp1251;
+  return text;
+}
+
+}  // namespace
+
+TMainForm::TMainForm() {
+  SetLayout({"Перемещение"_cp1251, 384, 251, 294, 177});
+  OnShow = [this] { FormShow(); };
+  OnClose = [this](platform::TCloseAction& action) { FormClose(action); };
+  Button2.OnClick = [this] { Button2Click(); };
+  Button3.OnClick = [this] { Button3Click(); };
+  CheckBox1.OnClick = [this] { CheckBox1Click(); };
+}
+
+void TMainForm::FormShow() { FSelectedIDs = Services().MapView.GetSelection(); }
+
+// With no map attached there is no view to refresh, and the window must still close.
+void TMainForm::FormClose(platform::TCloseAction&) {
+  if (AddOn() && AddOn()->Attached()) AddOn()->MapView.Refresh();
+}
+
+void TMainForm::Button3Click() { Close(); }
+
+void TMainForm::CheckBox1Click() {
+  const bool copying = CheckBox1.Checked();
+  eCopy.SetEnabled(copying);
+  UpDown1.SetEnabled(copying);
+  Label4.SetEnabled(copying);
+  Label5.SetEnabled(copying);
+  cbSemCopy.SetEnabled(copying);
+}
+
+void TMainForm::Button2Click() { Execute(); }
+
+void TMainForm::Execute() {
+  FX = platform::StrToFloat(eX.Text());
+  FY = platform::StrToFloat(eY.Text());
+  const TM2CustomAddon& services = Services();
+  if (!FSelectedIDs.Assigned()) throw platform::Exception(kNoSelection);
+
+  const TM2ID layer = services.MapProject.GetActiveLayerID();
+  TRunCounts counts;
+  const std::int32_t count = FSelectedIDs.GetCount();
+  for (std::int32_t index = 0; index < count; ++index) ProcessObject(index, layer, counts);
+  // The progress bar keeps its last position.
+  platform::ShowMessageBox(ClosingMessage(counts.Created, counts.Changed), platform::ApplicationTitle(),
+                           MB_OK);
+}
+
+void TMainForm::ProcessObject(std::int32_t index, const TM2ID& layer, TRunCounts& counts) {
+  const TM2MapObjects& objects = Services().MapObjects;
+  ShowProgress(index);
+  // The selected object at first, then each copy in turn: copy k is made from copy k - 1.
+  TM2ID current = FSelectedIDs.GetID(index);
+  // Every copy gets the selected object's attribute data; read in the in-place mode too.
+  TM2Semantics semantics{};
+  objects.ReadSemantics(current, kM2True, semantics);
+
+  // The count is disabled while copying is off, but still sets the passes in place.
+  const int passes = UpDown1.Position();
+  for (int pass = 0; pass < passes; ++pass) {
+    const TM2ShapeList target = TransformShapes(objects.GetObjectShapes(current));
+    if (CheckBox1.Checked()) {
+      const TM2ID copy = objects.CreateObject(layer, target.Intf());
+      if (cbSemCopy.Checked()) objects.WriteSemantics(copy, kM2True, semantics);
+      current = copy;
+      ++counts.Created;
+    } else {
+      ++counts.Changed;
+      objects.SetObjectShapes(FSelectedIDs.GetID(index), target.Intf());
+    }
+  }
+}
+
+TM2ShapeList TMainForm::TransformShapes(const TM2ShapeList& source) {
+  const TM2ShapeList target = Services().MapObjects.CreateShapeList();
+  const std::int32_t count = source.GetCount();
+  for (std::int32_t index = 0; index < count; ++index) {
+    const TM2Contour contour = TransformContour(source.GetContour(index));
+    const TM2ID style = source.GetStyleID(index);
+    target.AddShape(contour.Intf(), style);
+  }
+  return target;
+}
+
+TM2Contour TMainForm::TransformContour(const TM2Contour& source) {
+  const TM2Contour result = Services().MapObjects.CreateContour();
+  const std::int32_t count = source.GetPointCount();
+  for (std::int32_t index = 0; index < count; ++index) {
+    // The whole record goes on as read: kind, Extra bytes and, unless it moves, coordinates.
+    TM2Point point = source.GetPoint(index);
+    if (MovesWithGeometry(point.Kind)) {
+      const TM2MapPoint moved = TransformPoint({point.X, point.Y});
+      // Checked before anything of the object is written.
+      if (!std::isfinite(moved.X) || !std::isfinite(moved.Y)) throw platform::Exception(kNotFinite);
+      point.X = moved.X;
+      point.Y = moved.Y;
+    }
+    result.AddPoint(point);
+  }
+  return result;
+}
+
+TM2MapPoint TMainForm::TransformPoint(const TM2MapPoint& point) { return {point.X + FX, point.Y + FY}; }
+
+// The count is asked again for each object; a list that has emptied under the run would
+// leave nothing to divide by.
+void TMainForm::ShowProgress(std::int32_t index) {
+  const std::int32_t count = FSelectedIDs.GetCount();
+  if (count < 1) throw platform::Exception(kSelectionEmptied);
+  ProgressBar1.SetPosition(static_cast<int>(std::int64_t{index} * 100 / count));
+}
+
+TM2CustomAddon& TMainForm::Services() const {
+  if (!AddOn()) throw platform::Exception(kNoAddOn);
+  if (!AddOn()->Attached()) throw platform::Exception(kNotAttached);
+  return *AddOn();
+}
+
+void ShowMoveWindow() { (new TMainForm)->Show(); }

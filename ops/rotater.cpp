@@ -1,3 +1,97 @@
 #include "ops/rotater.h"
 
-void ShowRotateWindow() {}
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "platform/NumberText.h"
+
+namespace {
+
+// More digits than a double holds; each named value below is rounded to double.
+constexpr double kPi = 3.1415926535897932385;
+constexpr double kTwoPi = 6.283185307179586477;
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool IsNumberCharacter(char c) { return c == '-' || (c >= '0' && c <= '9'); }
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// Skips to the next '-' or digit and takes off the longest run of them as one whole number.
+// A missing number is an empty run, which fails to convert like any malformed one.
+std::int32_t TakeWholeNumber(std::string_view& text) {
+  while (!text.empty() && !IsNumberCharacter(text.front())) text.remove_prefix(1);
+  std::size_t length = 0;
+  while (length < text.size() && IsNumberCharacter(text[length])) ++length;
+  const std::string_view group = text.substr(0, length);
+  text.remove_prefix(length);
+  return platform::StrToInt(group);
+}
+
+}  // namespace
+
+TfRotater::TfRotater() {
+  // Where the rotate window differs from the move window.
+  SetLayout({"Поворот"_cp1251, 384, 251, 276, 199});
+  Label1.SetText("Поворот объектов "_cp1251);
+  // clang-format off
+  const std::pair<platform::TControl*, platform::TBounds> moved[] = {
+      // control       left, top, width, height
+      {&Label1,       {8, 8, 97, 13}},
+      {&Label2,       {48, 24, 7, 13}},
+      {&eX,           {64, 24, 89, 21}},
+      {&Label3,       {160, 24, 7, 13}},
+      {&eY,           {176, 24, 89, 21}},
+      {&CheckBox1,    {8, 80, 97, 17}},
+      {&Label4,       {8, 104, 54, 13}},
+      {&eCopy,        {72, 104, 49, 21}},
+      {&UpDown1,      {121, 104, 16, 21}},
+      {&Label5,       {144, 104, 18, 13}},
+      {&cbSemCopy,    {8, 136, 161, 17}},
+      {&Button2,      {116, 156, 75, 25}},
+      {&Button3,      {200, 156, 75, 25}},
+      {&ProgressBar1, {0, 190, 276, 9}},
+  };
+  // clang-format on
+  for (const auto& [control, bounds] : moved) control->SetBounds(bounds);
+  CheckBox1.SetTabOrder(7);
+  cbSemCopy.SetTabOrder(8);
+  ProgressBar1.SetTabOrder(9);
+}
+
+// An error in the angle is reported before the centre is read.
+void TfRotater::Execute() {
+  FAngle = ParseAngle(eAngle.Text());
+  TMainForm::Execute();
+}
+
+double TfRotater::ParseAngle(std::string_view text) {
+  std::string_view rest = Trimmed(text);
+  const std::int32_t degrees = TakeWholeNumber(rest);
+  const std::int32_t minutes = TakeWholeNumber(rest);
+  const std::int32_t seconds = TakeWholeNumber(rest);
+  // Each number keeps its own sign: "-10 30 0" is -9.5 degrees.
+  const double value = (degrees + minutes / 60.0) + seconds / 3600.0;
+  const double radians = kPi * value / 180;
+  return radians;
+}
+
+// Through the point's distance and direction from the centre, the direction brought into 0 to
+// 360 degrees first. A point at the centre has distance 0 and stays exactly there.
+TM2MapPoint TfRotater::TransformPoint(const TM2MapPoint& point) {
+  const double dx = point.X - FX;
+  const double dy = point.Y - FY;
+  const double direction = std::atan2(dy, dx);
+  double degrees = direction * 360 / kTwoPi;
+  if (degrees < 0) degrees = degrees + 360;
+  const double turned = kPi * degrees / 180;
+  // sqrt(dx * dx + dy * dy), without the squares overflowing for coordinates beyond 1e154.
+  const double distance = std::hypot(dx, dy);
+  return {distance * std::cos(FAngle + turned) + FX, distance * std::sin(FAngle + turned) + FY};
+}
+
+void ShowRotateWindow() { (new TfRotater)->Show(); }
