@@ -24,6 +24,8 @@ void PrintTo(const TBounds& b, std::ostream* out) {
 namespace opstest {
 namespace {
 
+using testsupport::ClickAt;
+using testsupport::PressKey;
 using testsupport::PumpMessages;
 
 std::wstring WindowText(HWND window) {
@@ -72,21 +74,6 @@ void SetText(HWND control, const wchar_t* text) {
 }
 
 void Click(HWND button) { SendMessageW(button, BM_CLICK, 0, 0); }
-
-// A key pressed on the focused control, through this thread's message loop.
-void PressKey(WPARAM key) {
-  const HWND focus = GetFocus();
-  PostMessageW(focus, WM_KEYDOWN, key, 1);
-  PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
-  PumpMessages();
-}
-
-// A mouse click at a point of the window's client area.
-void ClickAt(HWND window, int x, int y) {
-  SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-  SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-  PumpMessages();
-}
 
 // One row of a layout as the system shows it.
 struct ShownControl {

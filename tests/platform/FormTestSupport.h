@@ -14,6 +14,8 @@ namespace formtest {
 using testsupport::BoxesShownBy;
 using testsupport::TBox;
 #ifdef _WIN32
+using testsupport::ClickAt;
+using testsupport::PressKey;
 using testsupport::PumpMessages;
 #endif
 

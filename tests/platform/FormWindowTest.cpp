@@ -18,6 +18,8 @@
 namespace {
 
 using formtest::BoxesShownBy;
+using formtest::ClickAt;
+using formtest::PressKey;
 using formtest::PumpMessages;
 using formtest::TAllKindsForm;
 using platform::TBounds;
@@ -38,21 +40,6 @@ TBounds PlaceOf(HWND window) {
   GetWindowRect(window, &rect);
   MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&rect), 2);
   return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
-}
-
-// A key pressed on the focused control, through this thread's message loop.
-void PressKey(WPARAM key) {
-  const HWND focus = GetFocus();
-  PostMessageW(focus, WM_KEYDOWN, key, 1);
-  PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
-  PumpMessages();
-}
-
-// A mouse click at a point of the window's client area.
-void ClickAt(HWND window, int x, int y) {
-  SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-  SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-  PumpMessages();
 }
 
 class FormWindow : public testing::Test {

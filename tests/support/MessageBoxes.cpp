@@ -85,6 +85,19 @@ void PumpMessages() {
   }
 }
 
+void PressKey(WPARAM key) {
+  const HWND focus = GetFocus();
+  PostMessageW(focus, WM_KEYDOWN, key, 1);
+  PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
+  PumpMessages();
+}
+
+void ClickAt(HWND window, int x, int y) {
+  SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  PumpMessages();
+}
+
 #else
 
 std::vector<TBox> BoxesShownBy(const std::function<void()>& action) {

@@ -27,6 +27,10 @@ std::vector<TBox> BoxesShownBy(const std::function<void()>& action);
 #ifdef _WIN32
 // Dispatches every message waiting for this thread.
 void PumpMessages();
+// A key pressed on the focused control, through this thread's message loop.
+void PressKey(WPARAM key);
+// A mouse click at a point of the window's client area.
+void ClickAt(HWND window, int x, int y);
 #endif
 
 }  // namespace testsupport
