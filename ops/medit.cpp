@@ -6,6 +6,7 @@
 #include "addon/M2CustomAddon.h"
 #include "ops/frm.h"
 #include "ops/rotater.h"
+#include "platform/exceptions.h"
 #include "platform/text.h"
 
 TPointSelector* PointSelector = nullptr;
@@ -76,31 +77,36 @@ void IgnoringFailures(Body&& body) noexcept {
 
 }  // namespace
 
-TPointSelector::TPointSelector(TM2CustomAddon& addOn) : AddOn(addOn) {}
+TPointSelector::TPointSelector(TM2CustomAddon& addOn) : AddOn_(&addOn) {}
 
 TPointSelector::~TPointSelector() {
   if (PointSelector == this) PointSelector = nullptr;
+}
+
+TM2CustomAddon& TPointSelector::AddOn() const {
+  if (!AddOn_) throw platform::Exception("The point selector's add-on has been unloaded");
+  return *AddOn_;
 }
 
 std::int32_t TPointSelector::GetFlags() { return kFlags; }
 
 void TPointSelector::MouseDown(std::int32_t button, std::int32_t, TPoint point) {
   if (button != kLeftButton) return;
-  AddOn.MapView.Redraw();
-  const TM2MapPoint mapPoint = AddOn.MapView.DeviceToMap(point.X, point.Y);
+  AddOn().MapView.Redraw();
+  const TM2MapPoint mapPoint = AddOn().MapView.DeviceToMap(point.X, point.Y);
   IgnoringFailures([&] { MarkNearestContour(mapPoint); });
 }
 
 void TPointSelector::MarkNearestContour(const TM2MapPoint& mapPoint) {
   const InterfacePtr<IM2Contour> contour = FindNearestVertex(mapPoint);
   if (NotFound_ == 0 && contour)
-    AddOn.MapView.DrawContour(kMarkCode1, kMarkCode2, kMarkStyle1, MarkStyle2(), contour.Get());
+    AddOn().MapView.DrawContour(kMarkCode1, kMarkCode2, kMarkStyle1, MarkStyle2(), contour.Get());
 }
 
 InterfacePtr<IM2Contour> TPointSelector::FindNearestVertex(const TM2MapPoint& mapPoint) {
   const TM2MapRect square{mapPoint.X - kSearchHalfWidth, mapPoint.Y - kSearchHalfWidth,
                           mapPoint.X + kSearchHalfWidth, mapPoint.Y + kSearchHalfWidth};
-  const TM2IDsList found = AddOn.MapObjects.FindObjectsInRect(TM2ID{}, kAllObjectsMask, square, kNoOptions);
+  const TM2IDsList found = AddOn().MapObjects.FindObjectsInRect(TM2ID{}, kAllObjectsMask, square, kNoOptions);
   IM2IDsList* const ids = Obtained(found.Intf());
 
   // Not checked: a read that fails and writes nothing leaves the count 0, no object found.
@@ -119,7 +125,7 @@ InterfacePtr<IM2Contour> TPointSelector::FindNearestVertex(const TM2MapPoint& ma
     // and GetObjectShapes, which is checked, then fails and ends the search.
     TM2ID written{};
     ids->GetID(i, &written);
-    const TM2ShapeList shapes = AddOn.MapObjects.GetObjectShapes(CopyID(written));
+    const TM2ShapeList shapes = AddOn().MapObjects.GetObjectShapes(CopyID(written));
     InterfacePtr<IM2Contour> current;
     Obtained(shapes.Intf())->GetContour(0, current.Out());  // the first shape only
     ForEachPoint(Obtained(current.Get()), [&](const TM2Point& point) {
@@ -144,11 +150,12 @@ InterfacePtr<IM2ContextMacroAttrsList> TPointSelector::GetContextMacros(TPoint p
   InterfacePtr<IM2ContextMacroAttrsList> list = TM2CustomEditor::GetContextMacros(point);
   const TM2ContextMacroAttrsList items(list);
   for (const TM2ContextMacroAttrs& record : kContextMacros) items.Add(record);
-  AddOn.MapView.Redraw();
+  AddOn().MapView.Redraw();
   return list;
 }
 
 void TPointSelector::ExecuteContextMacro(std::int32_t id, std::int32_t) {
+  AddOn();  // a window opened without the add-on would belong to nobody
   if (id == kMoveMacro)
     ShowMoveWindow();
   else if (id == kRotateMacro)

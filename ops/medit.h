@@ -13,7 +13,7 @@ class TM2CustomAddon;
 
 class TPointSelector : public TM2CustomEditor {
  public:
-  // Uses the host services of addOn, which outlives the selector.
+  // Uses the host services of addOn until ForgetAddOn.
   explicit TPointSelector(TM2CustomAddon& addOn);
   // Empties PointSelector when it refers to this selector.
   ~TPointSelector() override;
@@ -38,10 +38,16 @@ class TPointSelector : public TM2CustomEditor {
   // 1 when the square of the last search held no object at all, else 0.
   std::int32_t NotFound() const { return NotFound_; }
 
+  // Called by the add-on object that is being destroyed while the host may still hold the
+  // selector: from then on every call that needs the add-on raises instead.
+  void ForgetAddOn() { AddOn_ = nullptr; }
+
  private:
+  // The add-on object; raises once it is gone.
+  TM2CustomAddon& AddOn() const;
   void MarkNearestContour(const TM2MapPoint& mapPoint);
 
-  TM2CustomAddon& AddOn;  // not owned
+  TM2CustomAddon* AddOn_;  // not owned
   std::int32_t NotFound_ = 0;
 };
 

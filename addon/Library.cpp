@@ -1,0 +1,247 @@
+// The library's entry points: the initialisation of its units when it is loaded into a
+// process and their finalisation when it is unloaded, and its five exports — the COM server's
+// four and the host's own registration of the add-on.
+#ifdef _WIN32
+
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "addon/M2CustomAddon.h"
+#include "host/AUtils.h"
+#include "host/M2Addon.h"
+#include "ops/addn.h"
+#include "platform/ComServer.h"
+#include "platform/Module.h"
+#include "platform/com.h"
+#include "platform/exceptions.h"
+#include "platform/text.h"
+
+namespace {
+
+// --- registry ---
+
+std::wstring Wide(std::u16string_view text) {
+  static_assert(sizeof(wchar_t) == sizeof(char16_t));
+  return {reinterpret_cast<const wchar_t*>(text.data()), text.size()};
+}
+
+std::wstring WideFromCp1251(std::string_view cp1251) { return Wide(platform::Cp1251ToUtf16(cp1251)); }
+
+// A key path is given from its root key; the registry functions take it without the leading
+// backslash.
+std::wstring KeyPath(std::string_view cp1251Path) {
+  if (!cp1251Path.empty() && cp1251Path.front() == '\\') cp1251Path.remove_prefix(1);
+  return WideFromCp1251(cp1251Path);
+}
+
+// A registry key opened for writing, closed when it goes. Each operation raises
+// platform::Exception with the message its owner names, so that the two registrations keep
+// their own texts.
+class TRegistryKey {
+ public:
+  // Opens root\path, creating every missing key on the way.
+  TRegistryKey(HKEY root, std::string_view path, std::string_view failureMessage)
+      : failureMessage_(failureMessage) {
+    const LONG result = RegCreateKeyExW(root, KeyPath(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                        KEY_WRITE, nullptr, &key_, nullptr);
+    if (result != ERROR_SUCCESS) Fail();
+  }
+  // Always open: a failed opening raised in the constructor.
+  ~TRegistryKey() { RegCloseKey(key_); }
+  TRegistryKey(const TRegistryKey&) = delete;
+  TRegistryKey& operator=(const TRegistryKey&) = delete;
+
+  // An empty name sets the key's default value.
+  void SetString(const std::wstring& name, const std::wstring& value) {
+    const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
+    if (RegSetValueExW(key_, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes) !=
+        ERROR_SUCCESS)
+      Fail();
+  }
+
+  // Writes the key's values through at once.
+  void Flush() {
+    if (RegFlushKey(key_) != ERROR_SUCCESS) Fail();
+  }
+
+ private:
+  [[noreturn]] void Fail() const { throw platform::Exception(failureMessage_); }
+
+  HKEY key_ = nullptr;
+  std::string failureMessage_;
+};
+
+// --- the COM class registration ---
+
+constexpr std::string_view kClassRegistryFailure = "Error creating system registry entry";
+
+// The library file as COM finds it. A path with a blank is registered in its short form;
+// where the file system keeps no short names the full path stays, which COM reads as well.
+std::wstring RegisteredLibraryPath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetModuleFileNameW(platform::ThisModule(), path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) throw platform::Exception(kClassRegistryFailure);
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);  // cut off: try a larger buffer
+  }
+  if (path.find(L' ') == std::wstring::npos) return path;
+  std::wstring shortPath(GetShortPathNameW(path.c_str(), nullptr, 0), L'\0');
+  const DWORD length =
+      GetShortPathNameW(path.c_str(), shortPath.data(), static_cast<DWORD>(shortPath.size()));
+  if (length == 0 || length >= shortPath.size()) return path;
+  shortPath.resize(length);
+  return shortPath;
+}
+
+std::string ClassKey(const platform::TComObjectFactory& factory) {
+  std::string key = "CLSID\\";
+  key += GuidToText(factory.ClassID());
+  return key;
+}
+
+std::string InprocServerKey(const platform::TComObjectFactory& factory) {
+  return JoinPath({ClassKey(factory), "InprocServer32"});
+}
+
+void RegisterComClass(const platform::TComObjectFactory& factory, const std::wstring& libraryPath) {
+  TRegistryKey(HKEY_CLASSES_ROOT, ClassKey(factory), kClassRegistryFailure)
+      .SetString(L"", WideFromCp1251(factory.Description()));
+  TRegistryKey(HKEY_CLASSES_ROOT, InprocServerKey(factory), kClassRegistryFailure)
+      .SetString(L"", libraryPath);
+}
+
+// Keys that are missing or cannot be deleted are left as they are.
+void UnregisterComClass(const platform::TComObjectFactory& factory) {
+  RegDeleteKeyW(HKEY_CLASSES_ROOT, KeyPath(InprocServerKey(factory)).c_str());
+  RegDeleteKeyW(HKEY_CLASSES_ROOT, KeyPath(ClassKey(factory)).c_str());
+}
+
+// --- the host's registration ---
+
+constexpr std::string_view kAddOnsKey = "\\Software\\Albea\\GIS\\AddOns";
+constexpr std::string_view kAppliedAddOnsKey = "\\Software\\Albea\\GIS\\AppliedAddOns";
+
+std::string HostRegistrationBaseKey(std::string_view appliedId) {
+  return appliedId.empty() ? std::string(kAddOnsKey) : JoinPath({kAppliedAddOnsKey, appliedId});
+}
+
+void RegisterAddOn(TM2CustomAddon& addOn, const std::string& baseKey, bool active) {
+  TM2AddOnInfo info{};
+  addOn.GetInfo(info);
+  TRegistryKey key(HKEY_LOCAL_MACHINE, JoinPath({baseKey, GuidToText(info.Guid)}),
+                   "Ошибка при регистрации расширения"_cp1251);
+  key.SetString(L"", WideFromCp1251(info.Caption.Text()));
+  key.SetString(L"Active", active ? L"1" : L"0");
+  key.Flush();
+}
+
+// Every add-on object, in creation order; the first failure ends the registration.
+void RegisterAddOns(std::string_view appliedId, bool active) {
+  if (!AddOns) return;
+  const std::string baseKey = HostRegistrationBaseKey(appliedId);
+  const std::vector<TM2CustomAddon*> addOns = *AddOns;
+  for (TM2CustomAddon* addOn : addOns) RegisterAddOn(*addOn, baseKey, active);
+}
+
+// --- the exports' guard ---
+
+// The guard of the exports: no exception leaves the library, and a failure answers E_FAIL
+// after onFailure has put the out parameters right. Unlike the guard of the host's methods it
+// reports to no one: registration tools and COM have no error service of ours.
+template <class Body, class OnFailure>
+HRESULT ExportGuarded(Body&& body, OnFailure&& onFailure) noexcept {
+  try {
+    if constexpr (std::is_void_v<std::invoke_result_t<Body>>) {
+      body();
+      return S_OK;
+    } else {
+      return body();
+    }
+  } catch (...) {
+    onFailure();
+    return E_FAIL;
+  }
+}
+
+template <class Body>
+HRESULT ExportGuarded(Body&& body) noexcept {
+  return ExportGuarded(std::forward<Body>(body), [] {});
+}
+
+// --- load and unload ---
+
+// The units' finalisation, the last initialised first; each step is a no-op for a unit that
+// was never initialised, and a step that raises does not keep the later ones from running.
+void FinalizeUnits() noexcept {
+  ExportGuarded(DestroyFAd);
+  ExportGuarded(FinalizeAddOnFramework);
+  ExportGuarded(platform::FinalizeComServer);
+  ErrorService.Reset();
+}
+
+// The units' initialisation in their fixed order; the host interface unit, the windows unit
+// and the operation units have nothing to do at load. A failure undoes what was done, and the
+// load fails.
+BOOL InitializeUnits() noexcept {
+  const HRESULT result = ExportGuarded([] {
+    platform::InitializeComServer();
+    InitializeAddOnFramework();
+    CreateFAd();
+  });
+  if (SUCCEEDED(result)) return TRUE;
+  FinalizeUnits();
+  return FALSE;
+}
+
+}  // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) return InitializeUnits();
+  if (reason == DLL_PROCESS_DETACH) FinalizeUnits();
+  return TRUE;
+}
+
+// --- the exports, at their ordinals in exports.def ---
+
+// AppliedID is a zero-terminated Windows-1251 text or null.
+extern "C" HRESULT WINAPI M2DllRegisterAddOn(const char* appliedId, BOOL active) {
+  return ExportGuarded(
+      [&] { RegisterAddOns(appliedId ? std::string_view(appliedId) : std::string_view(), active != FALSE); });
+}
+
+extern "C" HRESULT WINAPI DllUnregisterServer() {
+  return ExportGuarded([] { platform::ForEachFactory(UnregisterComClass); });
+}
+
+extern "C" HRESULT WINAPI DllRegisterServer() {
+  return ExportGuarded([] {
+    const std::wstring libraryPath = RegisteredLibraryPath();
+    platform::ForEachFactory(
+        [&](platform::TComObjectFactory& factory) { RegisterComClass(factory, libraryPath); });
+  });
+}
+
+extern "C" HRESULT WINAPI DllCanUnloadNow() { return platform::CanUnloadNow() ? S_OK : S_FALSE; }
+
+extern "C" HRESULT WINAPI DllGetClassObject(REFCLSID classId, REFIID iid, void** object) {
+  const auto clearObject = [object] {
+    if (object) *object = nullptr;
+  };
+  return ExportGuarded(
+      [&]() -> HRESULT {
+        platform::TComObjectFactory* factory = platform::FindFactory(classId);
+        if (factory) return factory->QueryInterface(iid, object);
+        clearObject();
+        return CLASS_E_CLASSNOTAVAILABLE;
+      },
+      clearObject);
+}
+
+#endif  // _WIN32
