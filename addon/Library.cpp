@@ -157,17 +157,10 @@ void RegisterAddOns(std::string_view appliedId, bool active) {
 // reports to no one: registration tools and COM have no error service of ours.
 template <class Body, class OnFailure>
 HRESULT ExportGuarded(Body&& body, OnFailure&& onFailure) noexcept {
-  try {
-    if constexpr (std::is_void_v<std::invoke_result_t<Body>>) {
-      body();
-      return S_OK;
-    } else {
-      return body();
-    }
-  } catch (...) {
+  return GuardBoundary(std::forward<Body>(body), [&] {
     onFailure();
     return E_FAIL;
-  }
+  });
 }
 
 template <class Body>

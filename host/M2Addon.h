@@ -40,11 +40,11 @@ HRESULT ReportHostError(std::string_view message, std::string_view source) noexc
 // E_FAIL. Call only from a catch block.
 HRESULT ReportCurrentException(std::string_view source) noexcept;
 
-// The guard of every method that the host calls into the add-on: runs the body, answers
-// S_OK (or the body's own HRESULT), and turns any exception into ReportCurrentException.
-// onFailure runs after a failure, before the report, to put out parameters right.
-template <class Body, class OnFailure>
-HRESULT Guarded(std::string_view source, Body&& body, OnFailure&& onFailure) noexcept {
+// The one shape of every guard at the library's boundary: runs the body and answers S_OK (or
+// the body's own HRESULT); any exception is handed to onException, which runs inside the
+// catch block and gives the answer.
+template <class Body, class OnException>
+HRESULT GuardBoundary(Body&& body, OnException&& onException) noexcept {
   try {
     if constexpr (std::is_void_v<std::invoke_result_t<Body>>) {
       body();
@@ -53,9 +53,19 @@ HRESULT Guarded(std::string_view source, Body&& body, OnFailure&& onFailure) noe
       return body();
     }
   } catch (...) {
+    return onException();
+  }
+}
+
+// The guard of every method that the host calls into the add-on: any exception is reported
+// under `source` (ReportCurrentException) and answered with E_FAIL. onFailure runs first, to
+// put out parameters right.
+template <class Body, class OnFailure>
+HRESULT Guarded(std::string_view source, Body&& body, OnFailure&& onFailure) noexcept {
+  return GuardBoundary(std::forward<Body>(body), [&] {
     onFailure();
     return ReportCurrentException(source);
-  }
+  });
 }
 
 template <class Body>

@@ -97,6 +97,21 @@ std::vector<std::string> Host::ReferenceFaults() const { return state_->Referenc
 
 bool Host::AllReleased() const { return HeldReferences().empty() && ReferenceFaults().empty(); }
 
+std::string Host::HeldReferencesText() const {
+  std::string text;
+  for (const auto& [name, count] : HeldReferences()) {
+    text += name;
+    text += '=';
+    text += std::to_string(count);
+    text += ' ';
+  }
+  for (const auto& fault : ReferenceFaults()) {
+    text += fault;
+    text += "; ";
+  }
+  return text;
+}
+
 std::vector<std::pair<std::string, int>> Host::HeldAddOnReferences() const {
   std::vector<std::pair<std::string, int>> held;
   std::vector<const IM2Editor*> seen;

@@ -154,6 +154,8 @@ class Host {
   std::vector<std::string> ReferenceFaults() const;
   // No reference held and no reference fault.
   bool AllReleased() const;
+  // The held references and the reference faults as one line, for test messages.
+  std::string HeldReferencesText() const;
 
   // The references that the host holds to the add-on's objects: attached editors.
   std::vector<std::pair<std::string, int>> HeldAddOnReferences() const;

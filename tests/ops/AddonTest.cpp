@@ -120,20 +120,7 @@ class AddonTest : public ::testing::Test {
     EXPECT_TRUE(host.AllReleased()) << HeldText();
   }
 
-  std::string HeldText() const {
-    std::string text;
-    for (const auto& [name, count] : host.HeldReferences()) {
-      text += name;
-      text += '=';
-      text += std::to_string(count);
-      text += ' ';
-    }
-    for (const auto& fault : host.ReferenceFaults()) {
-      text += fault;
-      text += "; ";
-    }
-    return text;
-  }
+  std::string HeldText() const { return host.HeldReferencesText(); }
 
   int CallsOf(std::string_view method) const {
     int calls = 0;

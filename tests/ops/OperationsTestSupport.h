@@ -79,12 +79,7 @@ class OperationsTest : public ::testing::Test {
     EXPECT_TRUE(platform::CanUnloadNow());
   }
 
-  std::string HeldText() const {
-    std::string text;
-    for (const auto& [name, count] : host.HeldReferences()) text += name + "=" + std::to_string(count) + " ";
-    for (const auto& fault : host.ReferenceFaults()) text += fault + "; ";
-    return text;
-  }
+  std::string HeldText() const { return host.HeldReferencesText(); }
 
   // The windows as the add-on's commands open them, over the selection of the moment.
   TMainForm& OpenMoveWindow() {

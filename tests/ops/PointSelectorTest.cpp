@@ -115,20 +115,7 @@ class PointSelectorTest : public ::testing::Test {
     EXPECT_TRUE(host.AllReleased()) << HeldText();
   }
 
-  std::string HeldText() const {
-    std::string text;
-    for (const auto& [name, count] : host.HeldReferences()) {
-      text += name;
-      text += '=';
-      text += std::to_string(count);
-      text += ' ';
-    }
-    for (const auto& fault : host.ReferenceFaults()) {
-      text += fault;
-      text += "; ";
-    }
-    return text;
-  }
+  std::string HeldText() const { return host.HeldReferencesText(); }
 
   // Adds the objects in order (the order in which the host lists them) and returns their IDs.
   std::vector<std::string> AddObjects(const std::vector<std::vector<Shape>>& objects) {

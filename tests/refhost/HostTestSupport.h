@@ -26,12 +26,7 @@ class HostTest : public ::testing::Test {
  protected:
   void TearDown() override { EXPECT_TRUE(host.AllReleased()) << HeldText(); }
 
-  std::string HeldText() const {
-    std::string text;
-    for (const auto& [name, count] : host.HeldReferences()) text += name + "=" + std::to_string(count) + " ";
-    for (const auto& fault : host.ReferenceFaults()) text += fault + "; ";
-    return text;
-  }
+  std::string HeldText() const { return host.HeldReferencesText(); }
 
   template <class I>
   InterfacePtr<I> Query() {
