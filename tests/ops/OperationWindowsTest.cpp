@@ -24,27 +24,12 @@ void PrintTo(const TBounds& b, std::ostream* out) {
 namespace opstest {
 namespace {
 
+using testsupport::ClassOf;
 using testsupport::ClickAt;
+using testsupport::PlaceOf;
 using testsupport::PressKey;
 using testsupport::PumpMessages;
-
-std::wstring WindowText(HWND window) {
-  wchar_t text[512] = {};
-  return std::wstring(text, GetWindowTextW(window, text, 512));
-}
-
-std::wstring ClassOf(HWND window) {
-  wchar_t name[64] = {};
-  return std::wstring(name, GetClassNameW(window, name, 64));
-}
-
-// The window's rectangle in its parent's client area.
-platform::TBounds PlaceOf(HWND window) {
-  RECT rect;
-  GetWindowRect(window, &rect);
-  MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&rect), 2);
-  return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
-}
+using testsupport::WindowText;
 
 // The children from the top of the z-order down, the order that the tab order gives them.
 std::vector<HWND> ChildrenInZOrder(HWND window) {

@@ -23,24 +23,9 @@ using formtest::PressKey;
 using formtest::PumpMessages;
 using formtest::TAllKindsForm;
 using platform::TBounds;
-
-std::wstring WindowText(HWND window) {
-  wchar_t text[512] = {};
-  return std::wstring(text, GetWindowTextW(window, text, 512));
-}
-
-std::wstring ClassOf(HWND window) {
-  wchar_t name[64] = {};
-  return std::wstring(name, GetClassNameW(window, name, 64));
-}
-
-// The window's rectangle in its parent's client area.
-TBounds PlaceOf(HWND window) {
-  RECT rect;
-  GetWindowRect(window, &rect);
-  MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&rect), 2);
-  return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
-}
+using testsupport::ClassOf;
+using testsupport::PlaceOf;
+using testsupport::WindowText;
 
 class FormWindow : public testing::Test {
  protected:

@@ -15,7 +15,7 @@ namespace testsupport {
 
 namespace {
 
-std::string WindowText(HWND window) {
+std::string WindowTextCp1251(HWND window) {
   wchar_t text[1024] = {};
   const int length = GetWindowTextW(window, text, 1024);
   return platform::Utf16ToCp1251(std::u16string_view(reinterpret_cast<const char16_t*>(text), length));
@@ -60,8 +60,8 @@ std::vector<TBox> BoxesShownBy(const std::function<void()>& action) {
         continue;
       }
       TBox seen;
-      seen.Caption = WindowText(box);
-      seen.Text = WindowText(GetDlgItem(box, 0xFFFF));
+      seen.Caption = WindowTextCp1251(box);
+      seen.Text = WindowTextCp1251(GetDlgItem(box, 0xFFFF));
       seen.Flags = FlagsOf(box);
       seen.Owner = GetWindow(box, GW_OWNER);
       const std::u16string caption = platform::Cp1251ToUtf16(seen.Caption);
@@ -90,6 +90,23 @@ void PressKey(WPARAM key) {
   PostMessageW(focus, WM_KEYDOWN, key, 1);
   PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
   PumpMessages();
+}
+
+std::wstring WindowText(HWND window) {
+  wchar_t text[512] = {};
+  return std::wstring(text, GetWindowTextW(window, text, 512));
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[64] = {};
+  return std::wstring(name, GetClassNameW(window, name, 64));
+}
+
+platform::TBounds PlaceOf(HWND window) {
+  RECT rect;
+  GetWindowRect(window, &rect);
+  MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&rect), 2);
+  return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
 }
 
 void ClickAt(HWND window, int x, int y) {

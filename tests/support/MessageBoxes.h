@@ -31,6 +31,10 @@ void PumpMessages();
 void PressKey(WPARAM key);
 // A mouse click at a point of the window's client area.
 void ClickAt(HWND window, int x, int y);
+// What the system shows of a window: its text, its class, its place in its parent's client area.
+std::wstring WindowText(HWND window);
+std::wstring ClassOf(HWND window);
+platform::TBounds PlaceOf(HWND window);
 #endif
 
 }  // namespace testsupport
