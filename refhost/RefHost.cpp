@@ -141,6 +141,8 @@ void Host::AddLayer(std::string_view id) {
   state_->Layers.emplace_back(id);
 }
 
+bool Host::HasLayer(std::string_view id) const { return state_->HasLayer(id); }
+
 void Host::SetActiveLayer(std::string_view id) { state_->ActiveLayer = CheckedID(id, "a layer ID").Text(); }
 
 std::string Host::ActiveLayer() const { return state_->ActiveLayer; }

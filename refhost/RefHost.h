@@ -163,7 +163,8 @@ class Host {
 
   // --- the map ---
 
-  void AddLayer(std::string_view id);        // an identifier of at most 15 characters
+  void AddLayer(std::string_view id);  // an identifier of at most 15 characters
+  bool HasLayer(std::string_view id) const;
   void SetActiveLayer(std::string_view id);  // need not exist: CreateObject then fails
   std::string ActiveLayer() const;
   std::string AddObject(std::string_view layer, std::vector<Shape> shapes, Attributes data = {});

@@ -2,10 +2,13 @@
 # Installs what the two builds and their tests need: the native toolchain with GoogleTest
 # and Google Benchmark, the i686 mingw-w64 cross compiler, Wine with its 32-bit part, and
 # Xvfb. Safe to run again: it installs only what is missing.
+#   setup.sh        what the builds and tests need
+#   setup.sh demo   that, and what the demo uses besides: an SVG to PNG converter, curl and openssl
 set -euo pipefail
 
 packages=(cmake g++ make libgtest-dev libgmock-dev googletest libbenchmark-dev
           nlohmann-json3-dev g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth)
+if [ "${1:-}" = demo ]; then packages+=(librsvg2-bin curl ca-certificates openssl); fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -27,7 +27,7 @@
 #include "platform/exceptions.h"
 #include "platform/text.h"
 #include "refhost/RefHost.h"
-#include "tests/support/MessageBoxes.h"
+#include "refhost/User.h"
 
 namespace {
 
@@ -313,7 +313,7 @@ TEST_F(AddonFactory, ACreationThatRaisesShowsTheDaxErrorBoxAndAnswersEUnexpected
     void* object = Junk();
     HRESULT result = S_OK;
     const auto boxes =
-        testsupport::BoxesShownBy([&] { result = factory.CreateInstance(nullptr, kAddOnIid, &object); });
+        refhost::BoxesShownBy([&] { result = factory.CreateInstance(nullptr, kAddOnIid, &object); });
     EXPECT_EQ(result, E_UNEXPECTED) << c.text;
     EXPECT_EQ(object, nullptr) << c.text;
     ASSERT_EQ(boxes.size(), 1u) << c.text;

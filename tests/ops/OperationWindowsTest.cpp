@@ -24,12 +24,12 @@ void PrintTo(const TBounds& b, std::ostream* out) {
 namespace opstest {
 namespace {
 
-using testsupport::ClassOf;
-using testsupport::ClickAt;
-using testsupport::PlaceOf;
-using testsupport::PressKey;
-using testsupport::PumpMessages;
-using testsupport::WindowText;
+using refhost::ClassOf;
+using refhost::ClickAt;
+using refhost::PlaceOf;
+using refhost::PressKey;
+using refhost::PumpMessages;
+using refhost::WindowText;
 
 // The children from the top of the z-order down, the order that the tab order gives them.
 std::vector<HWND> ChildrenInZOrder(HWND window) {

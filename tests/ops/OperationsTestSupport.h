@@ -18,13 +18,13 @@
 #include "platform/NumberText.h"
 #include "platform/text.h"
 #include "refhost/RefHost.h"
-#include "tests/support/MessageBoxes.h"
+#include "refhost/User.h"
 
 namespace opstest {
 
 using refhost::Point;
-using testsupport::BoxesShownBy;
-using testsupport::TBox;
+using refhost::BoxesShownBy;
+using refhost::TBox;
 
 inline constexpr GUID kTestAddOnGuid = {
     0x6A1D0F32, 0x0003, 0x0002, {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80}};

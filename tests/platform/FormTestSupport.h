@@ -7,16 +7,16 @@
 
 #include "platform/Forms.h"
 #include "platform/text.h"
-#include "tests/support/MessageBoxes.h"
+#include "refhost/User.h"
 
 namespace formtest {
 
-using testsupport::BoxesShownBy;
-using testsupport::TBox;
+using refhost::BoxesShownBy;
+using refhost::TBox;
 #ifdef _WIN32
-using testsupport::ClickAt;
-using testsupport::PressKey;
-using testsupport::PumpMessages;
+using refhost::ClickAt;
+using refhost::PressKey;
+using refhost::PumpMessages;
 #endif
 
 // Its tab order differs from its declaration order on purpose; its handlers count.

@@ -23,9 +23,9 @@ using formtest::PressKey;
 using formtest::PumpMessages;
 using formtest::TAllKindsForm;
 using platform::TBounds;
-using testsupport::ClassOf;
-using testsupport::PlaceOf;
-using testsupport::WindowText;
+using refhost::ClassOf;
+using refhost::PlaceOf;
+using refhost::WindowText;
 
 class FormWindow : public testing::Test {
  protected:

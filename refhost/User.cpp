@@ -1,4 +1,4 @@
-#include "tests/support/MessageBoxes.h"
+#include "refhost/User.h"
 
 #include "platform/text.h"
 
@@ -9,7 +9,7 @@
 #include <thread>
 #endif
 
-namespace testsupport {
+namespace refhost {
 
 #ifdef _WIN32
 
@@ -128,4 +128,4 @@ std::vector<TBox> BoxesShownBy(const std::function<void()>& action) {
 
 #endif
 
-}  // namespace testsupport
+}  // namespace refhost

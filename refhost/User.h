@@ -1,5 +1,6 @@
-// The message boxes that an action shows, caught in both builds: in the Win32 build read off
-// the real boxes and answered from a second thread, as a user would; natively from the sink.
+// The reference host's user: reads and answers the message boxes that an action shows, in both
+// builds (in the Win32 build off the real boxes, from a second thread, as a user would;
+// natively from the sink), and in the Win32 build presses keys and clicks on windows.
 #pragma once
 
 #include <functional>
@@ -8,7 +9,7 @@
 
 #include "platform/Forms.h"
 
-namespace testsupport {
+namespace refhost {
 
 // A message box as the test saw it. The Win32 build reads the flags off the box: MB_OK when it
 // has an OK button and no Cancel button (else 0xFFFF), MB_ICONSTOP when it shows an icon.
@@ -37,4 +38,4 @@ std::wstring ClassOf(HWND window);
 platform::TBounds PlaceOf(HWND window);
 #endif
 
-}  // namespace testsupport
+}  // namespace refhost

@@ -1,0 +1,310 @@
+#include "refhost/demo/AddOnSession.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+#include "host/AUtils.h"
+#include "host/M2Records.h"
+#include "platform/text.h"
+
+namespace demo {
+
+namespace {
+
+using platform::InterfacePtr;
+
+using RegisterServerFunction = HRESULT(WINAPI*)();
+using RegisterAddOnFunction = HRESULT(WINAPI*)(const char* appliedId, BOOL active);
+
+constexpr wchar_t kAddOnsKey[] = L"Software\\Albea\\GIS\\AddOns";
+
+std::wstring Wide(std::string_view cp1251) {
+  const std::u16string text = platform::Cp1251ToUtf16(cp1251);
+  return std::wstring(text.begin(), text.end());
+}
+
+std::string Cp1251(std::wstring_view wide) {
+  return platform::Utf16ToCp1251(
+      std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
+}
+
+// A library loaded for its registration exports, freed at the end of the scope.
+class LoadedLibrary {
+ public:
+  explicit LoadedLibrary(const std::filesystem::path& path) : module_(LoadLibraryW(path.c_str())) {
+    if (!module_)
+      throw ESessionError("cannot load " + path.string() + " (error " + std::to_string(GetLastError()) + ")");
+  }
+  ~LoadedLibrary() { FreeLibrary(module_); }
+  LoadedLibrary(const LoadedLibrary&) = delete;
+  LoadedLibrary& operator=(const LoadedLibrary&) = delete;
+
+  template <class Function>
+  Function Export(const char* name) const {
+    const FARPROC address = GetProcAddress(module_, name);
+    if (!address) throw ESessionError(std::string("the library has no export ") + name);
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(address));
+  }
+
+ private:
+  HMODULE module_;
+};
+
+struct KeyCloser {
+  void operator()(HKEY key) const { RegCloseKey(key); }
+};
+using RegistryKey = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
+
+RegistryKey OpenKey(HKEY root, const std::wstring& path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return nullptr;
+  return RegistryKey(key);
+}
+
+// A string value of a key, empty when it has none; the default value for an empty name.
+std::wstring StringValue(HKEY key, const wchar_t* name) {
+  wchar_t value[512] = {};
+  DWORD size = sizeof value - sizeof(wchar_t);
+  DWORD type = 0;
+  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) != ERROR_SUCCESS ||
+      type != REG_SZ)
+    return {};
+  return std::wstring(value, size / sizeof(wchar_t)).c_str();
+}
+
+std::vector<std::wstring> SubkeyNames(HKEY key) {
+  std::vector<std::wstring> names;
+  for (DWORD index = 0;; ++index) {
+    wchar_t name[256];
+    DWORD length = 256;
+    if (RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    names.emplace_back(name, length);
+  }
+  return names;
+}
+
+// The BMP file image that SaveBitmap wrote after its 32-bit length.
+std::string StreamContents(IStream& stream) {
+  const LARGE_INTEGER start{};
+  stream.Seek(start, STREAM_SEEK_SET, nullptr);
+  std::string bytes;
+  char buffer[4096];
+  ULONG read = 0;
+  while (SUCCEEDED(stream.Read(buffer, sizeof buffer, &read)) && read > 0) bytes.append(buffer, read);
+  return bytes;
+}
+
+std::string GlyphDescription(const std::string& image) {
+  BITMAPINFOHEADER header{};
+  if (image.size() < sizeof(BITMAPFILEHEADER) + sizeof header) return "no BMP image";
+  std::memcpy(&header, image.data() + sizeof(BITMAPFILEHEADER), sizeof header);
+  return std::to_string(header.biWidth) + "x" + std::to_string(header.biHeight) + ", " +
+         std::to_string(header.biBitCount) + " bits per pixel, " + std::to_string(image.size()) + " bytes";
+}
+
+}  // namespace
+
+std::string ResultText(HRESULT result) {
+  switch (result) {
+    case S_OK:
+      return "S_OK";
+    case S_FALSE:
+      return "S_FALSE";
+    case E_FAIL:
+      return "E_FAIL";
+    case E_POINTER:
+      return "E_POINTER";
+    case E_INVALIDARG:
+      return "E_INVALIDARG";
+    case E_NOINTERFACE:
+      return "E_NOINTERFACE";
+    case E_UNEXPECTED:
+      return "E_UNEXPECTED";
+    case REGDB_E_CLASSNOTREG:
+      return "REGDB_E_CLASSNOTREG";
+    default:
+      break;
+  }
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(result));
+  return text;
+}
+
+AddOnSession::AddOnSession(refhost::Host& host, Transcript& transcript)
+    : host_(host), transcript_(transcript) {}
+
+AddOnSession::~AddOnSession() {
+  if (attached_ && addOn_) addOn_->Detach();
+  addOn_.Reset();
+  host_.DetachAllEditors();
+  CoFreeUnusedLibraries();
+}
+
+void AddOnSession::Check(HRESULT result, const std::string& call) {
+  std::string line = "  " + call + ": " + ResultText(result);
+  if (FAILED(result)) {
+    const refhost::ErrorPair error = host_.Error();
+    if (!error.Message.empty())
+      line += ", the host's error service holds " + Quoted(error.Source) + ": " + Quoted(error.Message);
+    transcript_.Line(line);
+    throw ESessionError(call + " failed with " + ResultText(result));
+  }
+  transcript_.Line(line);
+}
+
+void AddOnSession::Install(const std::filesystem::path& library) {
+  transcript_.Heading("Install " + library.filename().string());
+  const LoadedLibrary loaded(library);
+  Check(loaded.Export<RegisterServerFunction>("DllRegisterServer")(), "DllRegisterServer()");
+  Check(loaded.Export<RegisterAddOnFunction>("M2DllRegisterAddOn")(nullptr, TRUE),
+        "M2DllRegisterAddOn(NULL, TRUE)");
+}
+
+void AddOnSession::Create() {
+  transcript_.Heading("The host reads its list of add-ons");
+  const RegistryKey addOns = OpenKey(HKEY_LOCAL_MACHINE, kAddOnsKey);
+  if (!addOns) throw ESessionError("HKLM\\Software\\Albea\\GIS\\AddOns is missing");
+  bool found = false;
+  for (const std::wstring& name : SubkeyNames(addOns.get())) {
+    const RegistryKey entry = OpenKey(addOns.get(), name);
+    const std::wstring caption = StringValue(entry.get(), nullptr);
+    const std::wstring active = StringValue(entry.get(), L"Active");
+    transcript_.Line("  HKLM\\Software\\Albea\\GIS\\AddOns\\" + Cp1251(name) + " = " +
+                     Quoted(Cp1251(caption)) + ", Active = " + Quoted(Cp1251(active)));
+    if (!found && active == L"1" && SUCCEEDED(CLSIDFromString(name.c_str(), &class_))) found = true;
+  }
+  if (!found) throw ESessionError("no active add-on is registered");
+
+  const std::string classText = GuidToText(class_);
+  const RegistryKey server = OpenKey(HKEY_CLASSES_ROOT, L"CLSID\\" + Wide(classText) + L"\\InprocServer32");
+  if (server)
+    transcript_.Line("  HKCR\\CLSID\\" + classText +
+                     "\\InprocServer32 = " + Quoted(Cp1251(StringValue(server.get(), nullptr))));
+
+  transcript_.Heading("Create the add-on through COM");
+  Check(CoCreateInstance(class_, nullptr, CLSCTX_INPROC_SERVER, IM2AddOn::Iid,
+                         reinterpret_cast<void**>(addOn_.Out())),
+        "CoCreateInstance(" + classText + ", IM2AddOn)");
+  TM2AddOnInfo info{};
+  Check(addOn_->GetInfo(&info), "IM2AddOn.GetInfo");
+  transcript_.Line("  Caption " + Quoted(info.Caption.Text()) + ", glyph " + Quoted(info.Glyph.Text()) +
+                   ", values " + std::to_string(info.AddOnValue) + " and " + std::to_string(info.BaseValue) +
+                   ", class " + GuidToText(info.Guid));
+}
+
+void AddOnSession::Attach() {
+  transcript_.Heading("Attach the add-on to the map");
+  host_.SetError("", "");
+  Check(addOn_->Attach(host_.HostObject()), "IM2AddOn.Attach(host)");
+  attached_ = true;
+  transcript_.Line("  map editors attached to the map view: " + std::to_string(host_.EditorCount()));
+}
+
+std::vector<HostCommand> AddOnSession::Commands(const std::filesystem::path& glyphFolder) {
+  transcript_.Heading("The add-on's commands");
+  InterfacePtr<IM2MacroAttrsList> list;
+  Check(addOn_->GetMacros(list.Out()), "IM2AddOn.GetMacros");
+  std::int32_t count = 0;
+  Check(list->GetCount(&count), "IM2MacroAttrsList.GetCount");
+  std::vector<HostCommand> commands;
+  for (std::int32_t index = 0; index < count; ++index) {
+    TM2MacroAttrs record{};
+    Check(list->GetItem(index, &record), "IM2MacroAttrsList.GetItem(" + std::to_string(index) + ")");
+    HostCommand command;
+    command.ID = record.ID;
+    command.Caption = record.Caption.Text();
+    command.MenuPath = record.MenuPath.Text();
+    command.ToolBar = record.ToolBar.Text();
+    command.Group = record.Group.Text();
+    command.Glyph = record.Glyph.Text();
+    transcript_.Line("  command " + std::to_string(command.ID) + ": " + Quoted(command.Caption) +
+                     " in menu " + Quoted(command.MenuPath) + ", toolbar " + Quoted(command.ToolBar) +
+                     ", group " + Quoted(command.Group) + ", glyph " + Quoted(command.Glyph));
+    if (record.Bitmap != 0) {
+      InterfacePtr<IStream> stream;
+      if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.Out())))
+        throw ESessionError("no memory for a stream");
+      const auto bitmap = reinterpret_cast<HBITMAP>(static_cast<std::uintptr_t>(record.Bitmap));
+      Check(addOn_->SaveBitmap(stream.Get(), bitmap),
+            "IM2AddOn.SaveBitmap(glyph of command " + std::to_string(command.ID) + ")");
+      const std::string bytes = StreamContents(*stream.Get());
+      std::uint32_t length = 0;
+      if (bytes.size() >= 4) std::memcpy(&length, bytes.data(), 4);
+      if (bytes.size() < 4 || length != bytes.size() - 4)
+        throw ESessionError("the glyph stream's length does not match its image");
+      const std::string image = bytes.substr(4);
+      command.GlyphFile = glyphFolder / ("glyph-" + std::to_string(command.ID) + ".bmp");
+      std::ofstream(command.GlyphFile, std::ios::binary)
+          .write(image.data(), static_cast<std::streamsize>(image.size()));
+      transcript_.Line("    glyph: " + GlyphDescription(image) + ", written to " +
+                       command.GlyphFile.filename().string());
+    }
+    commands.push_back(std::move(command));
+  }
+  return commands;
+}
+
+void AddOnSession::Execute(std::int32_t id) {
+  host_.SetError("", "");
+  Check(addOn_->ExecuteMacro(id, 0), "IM2AddOn.ExecuteMacro(" + std::to_string(id) + ", 0)");
+}
+
+std::vector<ContextCommand> AddOnSession::ContextMenu(TPoint point) {
+  host_.SetError("", "");
+  InterfacePtr<IM2ContextMacroAttrsList> list;
+  Check(host_.GetContextMacros(point, list),
+        "IM2Editor.GetContextMacros(" + std::to_string(point.X) + ", " + std::to_string(point.Y) + ")");
+  std::int32_t count = 0;
+  Check(list->GetCount(&count), "IM2ContextMacroAttrsList.GetCount");
+  std::vector<ContextCommand> commands;
+  for (std::int32_t index = 0; index < count; ++index) {
+    TM2ContextMacroAttrs record{};
+    Check(list->GetItem(index, &record), "IM2ContextMacroAttrsList.GetItem(" + std::to_string(index) + ")");
+    commands.push_back({record.ID, std::string(record.Name.Text()), std::string(record.Caption.Text()),
+                        std::string(record.MenuPath.Text())});
+    transcript_.Line("    item " + std::to_string(record.ID) + ": menu path " +
+                     Quoted(record.MenuPath.Text()) + ", name " + Quoted(record.Name.Text()) + ", caption " +
+                     Quoted(record.Caption.Text()));
+  }
+  return commands;
+}
+
+void AddOnSession::ExecuteContext(std::int32_t id) {
+  host_.SetError("", "");
+  Check(host_.ExecuteContextMacro(id, 0), "IM2Editor.ExecuteContextMacro(" + std::to_string(id) + ", 0)");
+}
+
+void AddOnSession::Detach() {
+  transcript_.Heading("Detach the add-on");
+  attached_ = false;
+  Check(addOn_->Detach(), "IM2AddOn.Detach");
+}
+
+void AddOnSession::Release() {
+  transcript_.Heading("Release the add-on");
+  addOn_.Reset();
+  // The map view still holds the map editor, an object of the library: the host closes its
+  // map view before it lets COM unload the library.
+  const std::size_t editors = host_.EditorCount();
+  host_.DetachAllEditors();
+  transcript_.Line("  the host closes its map view, which drops the map editor(s) it held: " +
+                   std::to_string(editors));
+  CoFreeUnusedLibraries();
+  transcript_.Line(std::string("  the library is ") + (GetModuleHandleW(L"objops.dll")
+                                                           ? "still loaded"
+                                                           : "unloaded (DllCanUnloadNow answered S_OK)"));
+}
+
+void AddOnSession::Uninstall(const std::filesystem::path& library) {
+  transcript_.Heading("Uninstall " + library.filename().string());
+  const LoadedLibrary loaded(library);
+  Check(loaded.Export<RegisterServerFunction>("DllUnregisterServer")(), "DllUnregisterServer()");
+  const std::wstring key = std::wstring(kAddOnsKey) + L"\\" + Wide(GuidToText(class_));
+  const LONG removed = RegDeleteKeyW(HKEY_LOCAL_MACHINE, key.c_str());
+  transcript_.Line(std::string("  the host's add-on key removed: ") +
+                   (removed == ERROR_SUCCESS ? "yes" : "no"));
+}
+
+}  // namespace demo

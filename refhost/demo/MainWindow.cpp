@@ -1,0 +1,191 @@
+#include "refhost/demo/MainWindow.h"
+
+#include <commctrl.h>
+
+#include "platform/text.h"
+#include "refhost/User.h"
+
+namespace demo {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"M2ReferenceHost";
+// Menu and toolbar IDs are the add-on's command IDs above this base.
+constexpr UINT kCommandBase = 0x1000;
+constexpr int kGlyphSize = 16;
+
+std::wstring Wide(std::string_view cp1251) {
+  const std::u16string text = platform::Cp1251ToUtf16(cp1251);
+  return std::wstring(text.begin(), text.end());
+}
+
+std::string MenuString(HMENU menu, int position) {
+  wchar_t text[256] = {};
+  const int length = GetMenuStringW(menu, position, text, 256, MF_BYPOSITION);
+  return platform::Utf16ToCp1251(std::u16string_view(reinterpret_cast<const char16_t*>(text), length));
+}
+
+// The item of a menu whose text is the one given, by position; -1 when there is none.
+int FindItem(HMENU menu, std::string_view text) {
+  const int count = GetMenuItemCount(menu);
+  for (int position = 0; position < count; ++position)
+    if (MenuString(menu, position) == text) return position;
+  return -1;
+}
+
+// The menu path's parts: "Правка\Операции с объектом" is two.
+std::vector<std::string> PathParts(std::string_view path) {
+  std::vector<std::string> parts;
+  while (!path.empty()) {
+    const std::size_t slash = path.find('\\');
+    if (slash != 0) parts.emplace_back(path.substr(0, slash));
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  return parts;
+}
+
+void AddMenuLines(HMENU menu, const std::string& prefix, std::vector<std::string>& lines) {
+  const int count = GetMenuItemCount(menu);
+  for (int position = 0; position < count; ++position) {
+    const std::string text = prefix + platform::Cp1251ToUtf8(MenuString(menu, position));
+    if (const HMENU submenu = GetSubMenu(menu, position)) {
+      AddMenuLines(submenu, text + "\\", lines);
+    } else {
+      lines.push_back(text + " (ID " + std::to_string(GetMenuItemID(menu, position) - kCommandBase) + ")");
+    }
+  }
+}
+
+void RegisterWindowClass(WNDPROC procedure) {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
+  windowClass.lpszClassName = kClassName;
+  RegisterClassExW(&windowClass);  // fails harmlessly when already registered
+}
+
+}  // namespace
+
+MainWindow::MainWindow(std::string_view titleUtf8, CommandHandler onCommand)
+    : onCommand_(std::move(onCommand)) {
+  const INITCOMMONCONTROLSEX classes{sizeof classes, ICC_BAR_CLASSES};
+  InitCommonControlsEx(&classes);
+  RegisterWindowClass(&WindowProcedure);
+  menu_ = CreateMenu();
+  window_ =
+      CreateWindowExW(0, kClassName, Wide(platform::Utf8ToCp1251(titleUtf8)).c_str(), WS_OVERLAPPEDWINDOW, 0,
+                      0, 1000, 760, nullptr, menu_, GetModuleHandleW(nullptr), this);
+  if (!window_) throw ESessionError("cannot create the host's main window (is there a display?)");
+  toolbar_ =
+      CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS,
+                      0, 0, 0, 0, window_, nullptr, GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(toolbar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  SendMessageW(toolbar_, TB_SETBITMAPSIZE, 0, MAKELPARAM(kGlyphSize, kGlyphSize));
+  ShowWindow(window_, SW_SHOWNORMAL);
+  refhost::PumpMessages();
+}
+
+MainWindow::~MainWindow() {
+  DestroyWindow(window_);  // the menu and the toolbar go with it
+  for (HBITMAP glyph : glyphs_) DeleteObject(glyph);
+}
+
+LRESULT CALLBACK MainWindow::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (message == WM_SIZE && self && self->toolbar_) SendMessageW(self->toolbar_, TB_AUTOSIZE, 0, 0);
+  if (message == WM_COMMAND && self && LOWORD(wParam) > kCommandBase) {
+    // The handler reports its own failures; nothing may unwind through the system's code.
+    try {
+      self->onCommand_(static_cast<std::int32_t>(LOWORD(wParam) - kCommandBase));
+    } catch (...) {
+    }
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HMENU MainWindow::MenuHolding(const std::vector<std::string>& pathParts) {
+  HMENU menu = menu_;
+  for (std::size_t i = 0; i + 1 < pathParts.size(); ++i) {
+    const int position = FindItem(menu, pathParts[i]);
+    if (position >= 0 && GetSubMenu(menu, position)) {
+      menu = GetSubMenu(menu, position);
+      continue;
+    }
+    const HMENU submenu = CreatePopupMenu();
+    AppendMenuW(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(submenu), Wide(pathParts[i]).c_str());
+    menu = submenu;
+  }
+  return menu;
+}
+
+void MainWindow::AddCommands(const std::vector<HostCommand>& commands) {
+  for (const HostCommand& command : commands) {
+    const UINT id = kCommandBase + static_cast<UINT>(command.ID);
+    std::vector<std::string> parts = PathParts(command.MenuPath);
+    if (parts.empty()) parts.push_back(command.Caption);
+    AppendMenuW(MenuHolding(parts), MF_STRING, id, Wide(parts.back()).c_str());
+    if (command.ToolBar.empty() || command.GlyphFile.empty()) continue;
+    const auto glyph = static_cast<HBITMAP>(LoadImageW(nullptr, command.GlyphFile.c_str(), IMAGE_BITMAP,
+                                                       kGlyphSize, kGlyphSize, LR_LOADFROMFILE));
+    if (!glyph) throw ESessionError("the glyph " + command.GlyphFile.filename().string() + " does not load");
+    glyphs_.push_back(glyph);
+    TBADDBITMAP image{nullptr, reinterpret_cast<UINT_PTR>(glyph)};
+    const auto index =
+        static_cast<int>(SendMessageW(toolbar_, TB_ADDBITMAP, 1, reinterpret_cast<LPARAM>(&image)));
+    TBBUTTON button{};
+    button.iBitmap = index;
+    button.idCommand = static_cast<int>(id);
+    button.fsState = TBSTATE_ENABLED;
+    button.fsStyle = BTNS_BUTTON;
+    SendMessageW(toolbar_, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&button));
+  }
+  DrawMenuBar(window_);
+  SendMessageW(toolbar_, TB_AUTOSIZE, 0, 0);
+  refhost::PumpMessages();
+}
+
+std::vector<std::string> MainWindow::MenuLines() const {
+  std::vector<std::string> lines;
+  AddMenuLines(menu_, "", lines);
+  return lines;
+}
+
+bool MainWindow::PickMenuItem(std::string_view menuPath) {
+  const std::vector<std::string> parts = PathParts(menuPath);
+  if (parts.empty()) return false;
+  HMENU menu = menu_;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    const int position = FindItem(menu, parts[i]);
+    if (position < 0 || !GetSubMenu(menu, position)) return false;
+    menu = GetSubMenu(menu, position);
+  }
+  const int position = FindItem(menu, parts.back());
+  if (position < 0 || GetSubMenu(menu, position)) return false;
+  PostMessageW(window_, WM_COMMAND, MAKEWPARAM(GetMenuItemID(menu, position), 0), 0);
+  refhost::PumpMessages();
+  return true;
+}
+
+bool MainWindow::ClickToolbarButton(std::int32_t id) {
+  RECT place{};
+  if (!SendMessageW(toolbar_, TB_GETRECT, kCommandBase + static_cast<WPARAM>(id),
+                    reinterpret_cast<LPARAM>(&place)))
+    return false;
+  refhost::ClickAt(toolbar_, (place.left + place.right) / 2, (place.top + place.bottom) / 2);
+  return true;
+}
+
+std::size_t MainWindow::ToolbarButtons() const {
+  return static_cast<std::size_t>(SendMessageW(toolbar_, TB_BUTTONCOUNT, 0, 0));
+}
+
+}  // namespace demo

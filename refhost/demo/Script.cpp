@@ -1,0 +1,197 @@
+#include "refhost/demo/Script.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+
+namespace demo {
+
+namespace {
+
+[[noreturn]] void Fail(int line, std::string_view message) {
+  std::string text = "script line ";
+  text += std::to_string(line);
+  text += ": ";
+  text += message;
+  throw EScriptError(text);
+}
+
+double Number(int line, const std::string& word) {
+  double value = 0.0;
+  const char* end = word.data() + word.size();
+  const auto [stop, error] = std::from_chars(word.data(), end, value);
+  if (word.empty() || error != std::errc() || stop != end || !std::isfinite(value))
+    Fail(line, "'" + word + "' is not a number");
+  return value;
+}
+
+// A number word kept as written, for typing; checked so that a typo is a script error.
+std::string NumberText(int line, const std::string& word) {
+  Number(line, word);
+  return word;
+}
+
+int Count(int line, const std::string& word) {
+  int value = 0;
+  const char* end = word.data() + word.size();
+  const auto [stop, error] = std::from_chars(word.data(), end, value);
+  if (word.empty() || error != std::errc() || stop != end) Fail(line, "'" + word + "' is not a whole number");
+  return value;
+}
+
+// The words after the command, taken one by one.
+class Words {
+ public:
+  Words(int line, std::vector<std::string> words) : line_(line), words_(std::move(words)) {}
+  bool Done() const { return next_ >= words_.size(); }
+  const std::string& Take(std::string_view what) {
+    if (Done()) Fail(line_, std::string("missing ") + std::string(what));
+    return words_[next_++];
+  }
+  int Line() const { return line_; }
+
+ private:
+  int line_;
+  std::vector<std::string> words_;
+  std::size_t next_ = 1;
+};
+
+Select ParseSelect(Words& words) {
+  Select select;
+  const std::string& first = words.Take("what to select");
+  if (first == "all") {
+    select.All = true;
+  } else if (first == "layer") {
+    select.Layer = words.Take("the layer");
+  } else {
+    for (const std::string* word = &first;; word = &words.Take("")) {
+      const std::size_t equals = word->find('=');
+      if (equals == std::string::npos || equals == 0)
+        Fail(words.Line(), "'" + *word + "' is not all, layer or property=text");
+      select.PropertyTexts.emplace_back(word->substr(0, equals), word->substr(equals + 1));
+      if (words.Done()) break;
+    }
+  }
+  if (!words.Done()) Fail(words.Line(), "unexpected '" + words.Take("") + "'");
+  return select;
+}
+
+OpenedVia ParseVia(Words& words) {
+  OpenedVia via;
+  const std::string& way = words.Take("menu, toolbar or context");
+  if (way == "menu") {
+    via.How = OpenedVia::Way::Menu;
+  } else if (way == "toolbar") {
+    via.How = OpenedVia::Way::Toolbar;
+  } else if (way == "context") {
+    via.How = OpenedVia::Way::ContextMenu;
+    via.X = Number(words.Line(), words.Take("the context menu's X"));
+    via.Y = Number(words.Line(), words.Take("the context menu's Y"));
+  } else {
+    Fail(words.Line(), "'" + way + "' is not menu, toolbar or context");
+  }
+  return via;
+}
+
+RunOperation ParseOperation(Words& words, RunOperation::Operation what) {
+  RunOperation run;
+  run.What = what;
+  const bool move = what == RunOperation::Operation::Move;
+  run.X = NumberText(words.Line(), words.Take(move ? "dX" : "the centre's X"));
+  run.Y = NumberText(words.Line(), words.Take(move ? "dY" : "the centre's Y"));
+  if (!move) run.Angle = words.Take("the angle \"D M S\"");
+  while (!words.Done()) {
+    const std::string& option = words.Take("");
+    if (option == "copies") {
+      run.Copies = Count(words.Line(), words.Take("the number of copies"));
+    } else if (option == "semantics") {
+      run.Semantics = true;
+    } else if (option == "via") {
+      run.Via = ParseVia(words);
+    } else {
+      Fail(words.Line(), "'" + option + "' is not copies, semantics or via");
+    }
+  }
+  return run;
+}
+
+Click ParseClick(Words& words) {
+  Click click;
+  click.X = Number(words.Line(), words.Take("X"));
+  click.Y = Number(words.Line(), words.Take("Y"));
+  if (!words.Done()) Fail(words.Line(), "unexpected '" + words.Take("") + "'");
+  return click;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitWords(std::string_view line) {
+  std::vector<std::string> words;
+  std::string word;
+  bool inWord = false;
+  bool quoted = false;
+  for (const char c : line) {
+    if (quoted) {
+      if (c == '"') {
+        quoted = false;
+      } else {
+        word += c;
+      }
+    } else if (c == '"') {
+      quoted = inWord = true;
+    } else if (c == '#') {
+      break;
+    } else if (c == ' ' || c == '\t' || c == '\r') {
+      if (inWord) words.push_back(std::move(word));
+      word.clear();
+      inWord = false;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (quoted) throw EScriptError("a quote is not closed");
+  if (inWord) words.push_back(std::move(word));
+  return words;
+}
+
+std::vector<Step> ParseScript(std::string_view text) {
+  std::vector<Step> steps;
+  int number = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    ++number;
+    std::vector<std::string> split;
+    try {
+      split = SplitWords(line);
+    } catch (const EScriptError& error) {
+      Fail(number, error.what());
+    }
+    if (split.empty()) continue;
+    Step step;
+    step.Line = number;
+    step.Text = std::string(line.substr(0, line.find_last_not_of(" \t\r") + 1));
+    const std::string command = split.front();
+    Words words(number, std::move(split));
+    if (command == "new-objects-layer") {
+      step.Action = SetNewObjectsLayer{words.Take("the layer")};
+      if (!words.Done()) Fail(number, "unexpected '" + words.Take("") + "'");
+    } else if (command == "select") {
+      step.Action = ParseSelect(words);
+    } else if (command == "move") {
+      step.Action = ParseOperation(words, RunOperation::Operation::Move);
+    } else if (command == "rotate") {
+      step.Action = ParseOperation(words, RunOperation::Operation::Rotate);
+    } else if (command == "click") {
+      step.Action = ParseClick(words);
+    } else {
+      Fail(number, "unknown command '" + command + "'");
+    }
+    steps.push_back(std::move(step));
+  }
+  return steps;
+}
+
+}  // namespace demo

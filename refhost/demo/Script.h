@@ -1,0 +1,75 @@
+// The scripted session of the reference host program: what its user does, one step a line.
+//
+//   # a comment; "quoted text" is one word
+//   new-objects-layer copies             the layer that the map project names for new objects
+//   select all | select layer roads | select label="Участок 2" label="Участок 5" ...
+//   move 40 -15 [copies 3] [semantics] [via menu|toolbar|context X Y]
+//   rotate 150 80 "30 15 0" [copies 3] [semantics] [via ...]
+//   click 152.5 118                      a left click on the map view at a map point
+//
+// Numbers are written with a '.'; the user types them with the decimal separator of the
+// user's locale.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace demo {
+
+class EScriptError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// How the user opens a tool window.
+struct OpenedVia {
+  enum class Way { Menu, Toolbar, ContextMenu } How = Way::Menu;
+  double X = 0.0;  // the map point of the right click, for the context menu
+  double Y = 0.0;
+};
+
+struct SetNewObjectsLayer {
+  std::string Layer;
+};
+
+// The objects whose property has one of the texts; or every object; or a layer's objects.
+struct Select {
+  bool All = false;
+  std::string Layer;
+  std::vector<std::pair<std::string, std::string>> PropertyTexts;
+};
+
+// Move or rotate: the texts typed into the window and the boxes checked.
+struct RunOperation {
+  enum class Operation { Move, Rotate } What = Operation::Move;
+  std::string X;  // dX or the centre's X, as written in the script
+  std::string Y;
+  std::string Angle;  // rotate only: "D M S"
+  std::optional<int> Copies;
+  bool Semantics = false;
+  OpenedVia Via;
+};
+
+struct Click {
+  double X = 0.0;
+  double Y = 0.0;
+};
+
+struct Step {
+  int Line = 0;
+  std::string Text;  // the line as written, for the transcript
+  std::variant<SetNewObjectsLayer, Select, RunOperation, Click> Action;
+};
+
+// The words of one line: blanks separate, double quotes group, '#' outside quotes ends it.
+std::vector<std::string> SplitWords(std::string_view line);
+
+// Every step of a script text; EScriptError names the line of the first mistake.
+std::vector<Step> ParseScript(std::string_view text);
+
+}  // namespace demo

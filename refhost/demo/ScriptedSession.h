@@ -1,0 +1,57 @@
+// The steps of a script, done by the host's user on the host's map with the add-on attached:
+// selections, the two operations through their windows, clicks on the map view. Each step
+// and what it showed goes into the transcript.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/M2Records.h"
+#include "refhost/RefHost.h"
+#include "refhost/demo/AddOnSession.h"
+#include "refhost/demo/MainWindow.h"
+#include "refhost/demo/Script.h"
+#include "refhost/demo/Transcript.h"
+
+namespace demo {
+
+// The map view's device: a window of this many pixels shows the whole map.
+inline constexpr int kViewWidth = 960;
+inline constexpr int kViewHeight = 700;
+
+class ScriptedSession {
+ public:
+  ScriptedSession(refhost::Host& host, AddOnSession& addOn, MainWindow& mainWindow,
+                  std::vector<HostCommand> commands, Transcript& transcript, std::string labelProperty);
+
+  void Do(const Step& step);
+
+  // The map points of the left clicks, and the contours shown marked after the last one.
+  const std::vector<TM2MapPoint>& Clicks() const { return clicks_; }
+  const std::vector<std::vector<TM2Point>>& Marked() const { return marked_; }
+
+ private:
+  void Do(const SetNewObjectsLayer& step);
+  void Do(const Select& step);
+  void Do(const RunOperation& step);
+  void Do(const Click& step);
+
+  HWND OpenWindow(const RunOperation& step, const HostCommand& command);
+  TPoint ToDevice(double x, double y) const;
+  // How the transcript names an object: its ID, layer and label.
+  std::string Describe(const std::string& id) const;
+  void ReportMarkedContours(const TM2MapPoint& click);
+
+  refhost::Host& host_;
+  AddOnSession& addOn_;
+  MainWindow& mainWindow_;
+  std::vector<HostCommand> commands_;
+  Transcript& transcript_;
+  std::string labelProperty_;
+  refhost::ViewTransform view_;
+  std::vector<TM2MapPoint> clicks_;
+  std::vector<std::vector<TM2Point>> marked_;
+};
+
+}  // namespace demo

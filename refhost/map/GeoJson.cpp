@@ -1,0 +1,583 @@
+#include "refhost/map/GeoJson.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <utility>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace refmap {
+
+namespace {
+
+// Ordered, so that properties keep their order both ways.
+using Json = nlohmann::ordered_json;
+using refhost::Attributes;
+using refhost::Shape;
+
+constexpr std::string_view kInputIdAttribute = "@id";
+constexpr std::size_t kMaxIdLength = TM2ID::kCapacity;
+constexpr int kMaxCollectionDepth = 32;  // deeper nesting is no map, and would only use up the stack
+
+// --- the point's Extra bytes ---
+
+std::uint64_t ExtraBits(const TM2Point& point) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, point.Extra, sizeof bits);
+  return bits;
+}
+
+void SetExtraBits(TM2Point& point, std::uint64_t bits) { std::memcpy(point.Extra, &bits, sizeof bits); }
+
+// --- where in a feature ---
+
+// A place inside one feature: a chain of member names and array indices on the stack, made
+// into text ("geometry.coordinates[0][2]") only when something there is wrong.
+struct Where {
+  const Where* Parent = nullptr;
+  std::string_view Name;  // empty: an array element, at Index
+  std::size_t Index = 0;
+
+  Where Child(std::string_view name) const { return {this, name, 0}; }
+  Where At(std::size_t index) const { return {this, {}, index}; }
+
+  std::string Text() const {
+    std::string text = Parent ? Parent->Text() : std::string();
+    if (!Name.empty()) {
+      if (!text.empty()) text += '.';
+      text += Name;
+    } else if (Parent) {
+      text += '[' + std::to_string(Index) + ']';
+    }
+    return text;
+  }
+};
+
+// What is wrong at a place of one feature; the feature's loop adds which feature it is.
+struct FeatureFault {
+  std::string Place;
+  std::string What;
+};
+
+[[noreturn]] void Fail(const Where& where, std::string what) {
+  throw FeatureFault{where.Text(), std::move(what)};
+}
+
+// --- reading JSON values ---
+
+const Json* MemberOf(const Json& object, std::string_view name) {
+  if (!object.is_object()) return nullptr;
+  const auto found = object.find(name);
+  return found == object.end() ? nullptr : &*found;
+}
+
+// The "type" member's text; empty when there is none.
+std::string_view TypeOf(const Json& object) {
+  const Json* type = MemberOf(object, "type");
+  return type && type->is_string() ? std::string_view(type->get_ref<const std::string&>())
+                                   : std::string_view();
+}
+
+const Json& ArrayAt(const Json& value, const Where& where, std::string_view of) {
+  if (!value.is_array()) Fail(where, "expected an array of " + std::string(of));
+  return value;
+}
+
+const Json& RequiredMember(const Json& object, std::string_view name, const Where& where) {
+  const Json* member = MemberOf(object, name);
+  if (!member) Fail(where, "a " + std::string(TypeOf(object)) + " needs \"" + std::string(name) + "\"");
+  return *member;
+}
+
+// An ID of the host, a layer or a style, from JSON text: the host holds its texts in
+// Windows-1251, and an ID is at most 15 of its characters.
+std::string HostIdOf(const Json& value, const Where& where, std::size_t minLength, const std::string& what) {
+  const std::string sizes = what + " must be a text of " + std::to_string(minLength) + " to 15 characters";
+  if (!value.is_string()) Fail(where, sizes);
+  const auto& utf8 = value.get_ref<const std::string&>();
+  std::string id;
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const int byte = platform::CodePointToCp1251(platform::NextCodePoint(utf8, pos));
+    if (byte < 0) Fail(where, what + " may hold only characters that Windows-1251 has");
+    id += static_cast<char>(byte);
+  }
+  if (id.size() < minLength || id.size() > kMaxIdLength) Fail(where, sizes);
+  return id;
+}
+
+// --- reading geometry ---
+
+TM2Point ReadPosition(const Json& position, const Where& where) {
+  if (!position.is_array() || position.size() < 2 || position.size() > 3)
+    Fail(where, "a position needs 2 or 3 numbers");
+  for (std::size_t i = 0; i < position.size(); ++i)
+    if (!position[i].is_number()) Fail(where.At(i), "a position holds numbers only");
+  // The parser refuses numbers that overflow, so every number here is finite.
+  TM2Point point = refhost::Point(position[0].get<double>(), position[1].get<double>(), kPointVertex1);
+  SetExtraBits(point,
+               position.size() == 3 ? std::bit_cast<std::uint64_t>(position[2].get<double>()) : kNoAltitude);
+  return point;
+}
+
+Shape ReadContour(const Json& positions, const Where& where, std::string_view style) {
+  ArrayAt(positions, where, "positions");
+  Shape shape{{}, std::string(style)};
+  shape.Points.reserve(positions.size());
+  for (std::size_t i = 0; i < positions.size(); ++i)
+    shape.Points.push_back(ReadPosition(positions[i], where.At(i)));
+  return shape;
+}
+
+void ReadPolygon(const Json& rings, const Where& where, std::vector<Shape>& shapes) {
+  ArrayAt(rings, where, "rings");
+  for (std::size_t i = 0; i < rings.size(); ++i)
+    shapes.push_back(ReadContour(rings[i], where.At(i), i == 0 ? kAreaStyle : kHoleStyle));
+}
+
+// A LineString's style: "line", or the one its "shapeStyle" records.
+std::string LineStyleOf(const Json& geometry, const Where& where) {
+  const Json* style = MemberOf(geometry, "shapeStyle");
+  return style ? HostIdOf(*style, where.Child("shapeStyle"), 0, "a shape style") : std::string(kLineStyle);
+}
+
+void ReadGeometry(const Json& geometry, const Where& where, std::vector<Shape>& shapes, int depth) {
+  if (!geometry.is_object()) Fail(where, "a geometry must be a JSON object or null");
+  const std::string_view type = TypeOf(geometry);
+  if (type == "GeometryCollection") {
+    if (depth >= kMaxCollectionDepth) Fail(where, "geometry collections nested too deep");
+    const Where at = where.Child("geometries");
+    const Json& members = ArrayAt(RequiredMember(geometry, "geometries", where), at, "geometries");
+    for (std::size_t i = 0; i < members.size(); ++i) ReadGeometry(members[i], at.At(i), shapes, depth + 1);
+    return;
+  }
+  const Where at = where.Child("coordinates");
+  const bool known = type == "Point" || type == "MultiPoint" || type == "LineString" ||
+                     type == "MultiLineString" || type == "Polygon" || type == "MultiPolygon";
+  if (!known) Fail(where.Child("type"), "not a GeoJSON geometry type: \"" + std::string(type) + "\"");
+  const Json& coordinates = RequiredMember(geometry, "coordinates", where);
+  if (type == "Point") {
+    shapes.push_back({{ReadPosition(coordinates, at)}, std::string(kPointStyle)});
+  } else if (type == "MultiPoint") {
+    ArrayAt(coordinates, at, "positions");
+    for (std::size_t i = 0; i < coordinates.size(); ++i)
+      shapes.push_back({{ReadPosition(coordinates[i], at.At(i))}, std::string(kPointStyle)});
+  } else if (type == "LineString") {
+    shapes.push_back(ReadContour(coordinates, at, LineStyleOf(geometry, where)));
+  } else if (type == "MultiLineString") {
+    ArrayAt(coordinates, at, "lines");
+    for (std::size_t i = 0; i < coordinates.size(); ++i)
+      shapes.push_back(ReadContour(coordinates[i], at.At(i), kLineStyle));
+  } else if (type == "Polygon") {
+    ReadPolygon(coordinates, at, shapes);
+  } else {
+    ArrayAt(coordinates, at, "polygons");
+    for (std::size_t i = 0; i < coordinates.size(); ++i) ReadPolygon(coordinates[i], at.At(i), shapes);
+  }
+}
+
+// --- reading the other members ---
+
+std::int32_t ReadKind(const Json& value, const Where& where) {
+  constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
+  const bool fits = value.is_number_unsigned() ? value.get<std::uint64_t>() <= std::uint64_t{kMax}
+                    : value.is_number_integer()
+                        ? value.get<std::int64_t>() >= kMin && value.get<std::int64_t>() <= kMax
+                        : false;
+  if (!fits) Fail(where, "a point kind must be a 32-bit integer");
+  return static_cast<std::int32_t>(value.get<std::int64_t>());
+}
+
+void SetKinds(Shape& shape, std::int32_t kind) {
+  for (auto& point : shape.Points) point.Kind = kind;
+}
+
+void ApplyPointKinds(const Json& kinds, const Where& where, std::vector<Shape>& shapes) {
+  if (!kinds.is_array()) {
+    if (!kinds.is_number()) Fail(where, "must be an integer or an array with one entry per shape");
+    const auto kind = ReadKind(kinds, where);
+    for (auto& shape : shapes) SetKinds(shape, kind);
+    return;
+  }
+  if (kinds.size() != shapes.size())
+    Fail(where, "needs one entry per shape: " + std::to_string(shapes.size()) + ", not " +
+                    std::to_string(kinds.size()));
+  for (std::size_t s = 0; s < shapes.size(); ++s) {
+    const Json& entry = kinds[s];
+    const Where at = where.At(s);
+    auto& points = shapes[s].Points;
+    if (!entry.is_array()) {
+      SetKinds(shapes[s], ReadKind(entry, at));
+      continue;
+    }
+    if (entry.size() != points.size())
+      Fail(at, "needs one kind per point: " + std::to_string(points.size()) + ", not " +
+                   std::to_string(entry.size()));
+    for (std::size_t p = 0; p < points.size(); ++p) points[p].Kind = ReadKind(entry[p], at.At(p));
+  }
+}
+
+std::string ReadLayer(const Json& feature, const Where& where) {
+  const Json* layer = MemberOf(feature, "layer");
+  return layer ? HostIdOf(*layer, where.Child("layer"), 1, "a layer") : std::string(refhost::kDefaultLayer);
+}
+
+// The JSON text of the input's id: "inputId" where the feature has that member (a file
+// that this unit wrote), else "id".
+std::optional<std::string> ReadInputId(const Json& feature, const Where& where) {
+  const std::string_view name = MemberOf(feature, "inputId") ? "inputId" : "id";
+  const Json* id = MemberOf(feature, name);
+  if (!id || id->is_null()) return std::nullopt;
+  if (!id->is_string() && !id->is_number()) Fail(where.Child(name), "an id must be a string or a number");
+  return id->dump();
+}
+
+Attributes ReadAttributes(const Json& feature, const Where& where) {
+  Attributes data;
+  if (auto id = ReadInputId(feature, where)) data.emplace_back(kInputIdAttribute, std::move(*id));
+  const Json* properties = MemberOf(feature, "properties");
+  if (!properties || properties->is_null()) return data;
+  const Where at = where.Child("properties");
+  if (!properties->is_object()) Fail(at, "properties must be a JSON object or null");
+  for (const auto& [name, value] : properties->items()) {
+    if (name == kInputIdAttribute) Fail(at, "the property name \"@id\" is kept for the feature's input id");
+    data.emplace_back(name, value.dump());
+  }
+  return data;
+}
+
+// --- reading features ---
+
+struct PendingObject {
+  std::string Layer;
+  std::vector<Shape> Shapes;
+  Attributes Data;
+};
+
+PendingObject ReadFeature(const Json& feature, const Where& where) {
+  if (TypeOf(feature) != "Feature") Fail(where, "a feature needs \"type\": \"Feature\"");
+  PendingObject object{ReadLayer(feature, where), {}, ReadAttributes(feature, where)};
+  if (const Json* geometry = MemberOf(feature, "geometry"); geometry && !geometry->is_null())
+    ReadGeometry(*geometry, where.Child("geometry"), object.Shapes, 0);
+  if (const Json* kinds = MemberOf(feature, "pointKinds"))
+    ApplyPointKinds(*kinds, where.Child("pointKinds"), object.Shapes);
+  return object;
+}
+
+// "feature 3 (\"id\": \"FRA\")", counted from 1.
+std::string FeatureName(const Json& feature, std::size_t index) {
+  std::string name = "feature " + std::to_string(index + 1);
+  if (const Json* id = MemberOf(feature, "id"); id && (id->is_string() || id->is_number()))
+    name += " (\"id\": " + id->dump() + ")";
+  return name;
+}
+
+Json ParseDocument(std::string_view text) {
+  try {
+    return Json::parse(text.begin(), text.end());
+  } catch (const Json::parse_error& error) {
+    throw EMapFormat("not valid JSON, at byte " + std::to_string(error.byte) + ": " + error.what());
+  } catch (const Json::exception& error) {
+    throw EMapFormat(std::string("not valid JSON: ") + error.what());
+  }
+}
+
+std::vector<const Json*> FeaturesOf(const Json& document) {
+  const std::string_view type = TypeOf(document);
+  if (type == "Feature") return {&document};
+  if (type != "FeatureCollection") throw EMapFormat("not a GeoJSON FeatureCollection or Feature");
+  const Json* features = MemberOf(document, "features");
+  if (!features || !features->is_array())
+    throw EMapFormat("a FeatureCollection needs \"features\": an array");
+  std::vector<const Json*> list;
+  list.reserve(features->size());
+  for (const auto& feature : *features) list.push_back(&feature);
+  return list;
+}
+
+std::vector<PendingObject> ReadFeatures(const Json& document) {
+  const auto features = FeaturesOf(document);
+  std::vector<PendingObject> objects;
+  objects.reserve(features.size());
+  for (std::size_t i = 0; i < features.size(); ++i) {
+    try {
+      objects.push_back(ReadFeature(*features[i], Where{}));
+    } catch (const FeatureFault& fault) {
+      const auto place = fault.Place.empty() ? std::string() : " at " + fault.Place;
+      throw EMapFormat(FeatureName(*features[i], i) + place + ": " + fault.What);
+    }
+  }
+  return objects;
+}
+
+// --- adding to the host ---
+
+void Count(MapSize& size, const std::vector<Shape>& shapes) {
+  ++size.Objects;
+  size.Shapes += shapes.size();
+  for (const auto& shape : shapes) size.Points += shape.Points.size();
+}
+
+// --- writing geometry ---
+
+Json PositionOf(const TM2Point& point) {
+  Json position = Json::array({double{point.X}, double{point.Y}});
+  if (const auto z = Altitude(point)) position.push_back(*z);
+  return position;
+}
+
+Json ContourOf(const Shape& shape) {
+  Json positions = Json::array();
+  for (const auto& point : shape.Points) positions.push_back(PositionOf(point));
+  return positions;
+}
+
+// What a shape can be in GeoJSON. Other: only a LineString with "shapeStyle" keeps it.
+enum class Role { Point, Line, Area, Hole, Other };
+
+Role RoleOf(const Shape& shape) {
+  if (shape.Style == kPointStyle) return shape.Points.size() == 1 ? Role::Point : Role::Other;
+  if (shape.Style == kLineStyle) return Role::Line;
+  if (shape.Style == kAreaStyle) return Role::Area;
+  if (shape.Style == kHoleStyle) return Role::Hole;
+  return Role::Other;
+}
+
+// Shapes [Begin, End) that one GeoJSON geometry holds.
+struct Run {
+  Role Kind;
+  std::size_t Begin;
+  std::size_t End;
+};
+
+bool Continues(Role run, Role next) {
+  switch (run) {
+    case Role::Point:
+    case Role::Line:
+      return next == run;
+    case Role::Area:
+      return next == Role::Area || next == Role::Hole;
+    default:
+      return false;
+  }
+}
+
+std::vector<Run> RunsOf(const std::vector<Shape>& shapes) {
+  std::vector<Role> roles;
+  for (const auto& shape : shapes) roles.push_back(RoleOf(shape));
+  std::vector<Run> runs;
+  for (std::size_t begin = 0; begin < shapes.size();) {
+    const Role kind = roles[begin] == Role::Hole ? Role::Other : roles[begin];  // a hole without its area
+    std::size_t end = begin + 1;
+    while (end < shapes.size() && Continues(kind, roles[end])) ++end;
+    runs.push_back({kind, begin, end});
+    begin = end;
+  }
+  return runs;
+}
+
+Json Geometry(std::string_view type, Json coordinates) {
+  return Json{{"type", type}, {"coordinates", std::move(coordinates)}};
+}
+
+Json PolygonsOf(const std::vector<Shape>& shapes, const Run& run) {
+  Json polygons = Json::array();
+  for (std::size_t s = run.Begin; s < run.End; ++s) {
+    if (shapes[s].Style == kAreaStyle) polygons.push_back(Json::array());
+    polygons.back().push_back(ContourOf(shapes[s]));
+  }
+  if (polygons.size() == 1) return Geometry("Polygon", std::move(polygons[0]));
+  return Geometry("MultiPolygon", std::move(polygons));
+}
+
+Json GeometryOf(const std::vector<Shape>& shapes, const Run& run) {
+  const std::size_t count = run.End - run.Begin;
+  const Shape& first = shapes[run.Begin];
+  Json coordinates = Json::array();
+  switch (run.Kind) {
+    case Role::Point:
+      if (count == 1) return Geometry("Point", PositionOf(first.Points[0]));
+      for (std::size_t s = run.Begin; s < run.End; ++s)
+        coordinates.push_back(PositionOf(shapes[s].Points[0]));
+      return Geometry("MultiPoint", std::move(coordinates));
+    case Role::Line:
+      if (count == 1) return Geometry("LineString", ContourOf(first));
+      for (std::size_t s = run.Begin; s < run.End; ++s) coordinates.push_back(ContourOf(shapes[s]));
+      return Geometry("MultiLineString", std::move(coordinates));
+    case Role::Area:
+      return PolygonsOf(shapes, run);
+    default:
+      return Json{{"type", "LineString"},
+                  {"shapeStyle", platform::Cp1251ToUtf8(first.Style)},
+                  {"coordinates", ContourOf(first)}};
+  }
+}
+
+Json GeometryOf(const std::vector<Shape>& shapes) {
+  if (shapes.empty()) return nullptr;
+  const auto runs = RunsOf(shapes);
+  if (runs.size() == 1 && runs[0].Kind != Role::Other) return GeometryOf(shapes, runs[0]);
+  Json members = Json::array();
+  for (const auto& run : runs) members.push_back(GeometryOf(shapes, run));
+  return Json{{"type", "GeometryCollection"}, {"geometries", std::move(members)}};
+}
+
+// --- writing the other members ---
+
+// The kind of every point given; nullopt when they differ or there are none.
+std::optional<std::int32_t> SharedKind(const std::vector<TM2Point>& points) {
+  if (points.empty()) return std::nullopt;
+  const std::int32_t kind = points.front().Kind;
+  for (const auto& point : points)
+    if (point.Kind != kind) return std::nullopt;
+  return kind;
+}
+
+// "pointKinds" in its shortest exact form; nullopt when every point is of kind 1.
+std::optional<Json> PointKindsOf(const std::vector<Shape>& shapes) {
+  std::optional<std::int32_t> whole;
+  bool uniform = true;
+  bool allVertex1 = true;
+  for (const auto& shape : shapes) {
+    if (shape.Points.empty()) continue;
+    const auto kind = SharedKind(shape.Points);
+    if (!kind || *kind != kPointVertex1) allVertex1 = false;
+    if (!kind || (whole && *whole != *kind)) uniform = false;
+    if (!whole) whole = kind;
+  }
+  if (allVertex1) return std::nullopt;
+  if (uniform) return Json(*whole);
+  Json entries = Json::array();
+  for (const auto& shape : shapes) {
+    if (shape.Points.empty()) {
+      entries.push_back(kPointVertex1);
+    } else if (const auto kind = SharedKind(shape.Points)) {
+      entries.push_back(*kind);
+    } else {
+      Json kinds = Json::array();
+      for (const auto& point : shape.Points) kinds.push_back(point.Kind);
+      entries.push_back(std::move(kinds));
+    }
+  }
+  return entries;
+}
+
+// An attribute value as JSON: the value its text holds, or a string of that text.
+Json ValueOf(const std::string& text) {
+  Json value = Json::parse(text, nullptr, false);
+  return value.is_discarded() ? Json(text) : value;
+}
+
+struct WrittenData {
+  Json InputId;
+  Json Properties;
+};
+
+WrittenData DataOf(const Attributes& data) {
+  WrittenData written{nullptr, Json::object()};
+  bool hasInputId = false;
+  for (const auto& [name, value] : data) {
+    const bool isInputId = name == kInputIdAttribute;
+    if (isInputId ? hasInputId : written.Properties.contains(name))
+      throw EMapFormat("two attributes are named \"" + name + "\"");
+    if (isInputId) {
+      written.InputId = ValueOf(value);
+      hasInputId = true;
+    } else {
+      written.Properties[name] = ValueOf(value);
+    }
+  }
+  return written;
+}
+
+// Refuses what JSON has no number for, naming the shape and point.
+void CheckNumbers(const std::vector<Shape>& shapes) {
+  for (std::size_t s = 0; s < shapes.size(); ++s) {
+    for (std::size_t p = 0; p < shapes[s].Points.size(); ++p) {
+      const TM2Point& point = shapes[s].Points[p];
+      const auto z = Altitude(point);
+      const char* fault = !std::isfinite(point.X) || !std::isfinite(point.Y)
+                              ? "a coordinate is not a finite number"
+                          : z && !std::isfinite(*z) ? "its Extra bytes hold no altitude (not a finite number)"
+                                                    : nullptr;
+      if (fault)
+        throw EMapFormat("shape " + std::to_string(s + 1) + ", point " + std::to_string(p + 1) + ": " +
+                         fault);
+    }
+  }
+}
+
+Json FeatureOf(const refhost::MapObject& object) {
+  CheckNumbers(object.Shapes);
+  auto [inputId, properties] = DataOf(object.Data);
+  Json feature{{"type", "Feature"},
+               {"id", object.ID},
+               {"inputId", std::move(inputId)},
+               {"layer", platform::Cp1251ToUtf8(object.Layer)}};
+  if (auto kinds = PointKindsOf(object.Shapes)) feature["pointKinds"] = std::move(*kinds);
+  feature["geometry"] = GeometryOf(object.Shapes);
+  feature["properties"] = std::move(properties);
+  return feature;
+}
+
+std::string FeatureText(const refhost::MapObject& object) {
+  const std::string name = "object \"" + object.ID + "\": ";
+  try {
+    return FeatureOf(object).dump();
+  } catch (const EMapFormat& error) {
+    throw EMapFormat(name + error.what());
+  } catch (const Json::exception& error) {
+    throw EMapFormat(name + "a text is not UTF-8: " + error.what());
+  }
+}
+
+}  // namespace
+
+std::optional<double> Altitude(const TM2Point& point) {
+  const std::uint64_t bits = ExtraBits(point);
+  if (bits == kNoAltitude) return std::nullopt;
+  return std::bit_cast<double>(bits);
+}
+
+MapSize ReadGeoJson(std::string_view text, refhost::Host& host) {
+  auto objects = ReadFeatures(ParseDocument(text));
+  MapSize added;
+  for (auto& object : objects) {
+    if (!host.HasLayer(object.Layer)) host.AddLayer(object.Layer);
+    Count(added, object.Shapes);
+    host.AddObject(object.Layer, std::move(object.Shapes), std::move(object.Data));
+  }
+  return added;
+}
+
+std::string WriteGeoJson(const refhost::Host& host) {
+  const auto ids = host.ObjectIDs();
+  std::string text = R"({"type":"FeatureCollection","features":[)";
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    text += i == 0 ? "\n" : ",\n";
+    text += FeatureText(host.Object(ids[i]));
+  }
+  text += ids.empty() ? "]}\n" : "\n]}\n";
+  return text;
+}
+
+MapSize SizeOf(const refhost::Host& host) {
+  MapSize size;
+  for (const auto& id : host.ObjectIDs()) Count(size, host.Object(id).Shapes);
+  return size;
+}
+
+std::optional<std::string> PropertyText(const Attributes& data, std::string_view name) {
+  const auto found =
+      std::find_if(data.begin(), data.end(), [&](const auto& pair) { return pair.first == name; });
+  if (found == data.end()) return std::nullopt;
+  const Json value = Json::parse(found->second, nullptr, false);
+  return value.is_string() ? value.get<std::string>() : found->second;
+}
+
+}  // namespace refmap

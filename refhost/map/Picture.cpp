@@ -1,0 +1,416 @@
+#include "refhost/map/Picture.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string_view>
+
+#include "platform/text.h"
+#include "refhost/map/GeoJson.h"
+
+namespace refmap {
+
+namespace {
+
+using refhost::MapObject;
+
+constexpr double kTitleHeight = 32;
+constexpr double kLegendGap = 8;
+constexpr double kLegendColumnWidth = 180;
+constexpr double kLegendRowHeight = 20;
+constexpr double kLegendPadding = 6;
+constexpr double kMaxPixel = 1e7;  // far outside any picture; keeps the numbers short
+
+// Layer colours in order of the layers' first appearance; red and orange are kept for
+// marked contours and copies.
+constexpr std::string_view kPalette[] = {"#1f77b4", "#2ca02c", "#9467bd", "#8c564b",
+                                         "#17becf", "#7f7f7f", "#bcbd22", "#e377c2"};
+constexpr std::string_view kCopyColour = "#ff7f0e";
+constexpr std::string_view kMarkColour = "#d62728";
+constexpr std::string_view kClickColour = "#000000";
+
+bool Drawable(const TM2Point& point) { return std::isfinite(point.X) && std::isfinite(point.Y); }
+
+bool IsVertex(const TM2Point& point) { return point.Kind == kPointVertex1 || point.Kind == kPointVertex2; }
+
+bool IsArea(const refhost::Shape& shape) { return shape.Style == kAreaStyle || shape.Style == kHoleStyle; }
+
+// --- text ---
+
+// A pixel coordinate with at most 2 decimals and no trailing zeros.
+std::string Px(double value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::clamp(value, -kMaxPixel, kMaxPixel),
+                                    std::chars_format::fixed, 2);
+  std::string text(buffer, result.ptr);
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text == "-0" ? "0" : text;
+}
+
+bool IsXmlChar(char32_t cp) {
+  return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
+         (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Text for XML content and attribute values: markup characters escaped, and whatever XML
+// cannot hold (control characters, bytes that are not UTF-8) replaced by U+FFFD.
+std::string Escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    char32_t cp = platform::NextCodePoint(text, pos);
+    if (!IsXmlChar(cp)) cp = 0xFFFD;
+    switch (cp) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        AppendUtf8(out, cp);
+    }
+  }
+  return out;
+}
+
+std::string Attribute(std::string_view name, std::string_view value) {
+  return " " + std::string(name) + "=\"" + std::string(value) + "\"";
+}
+
+// --- map to pixels ---
+
+class Canvas {
+ public:
+  Canvas(const Frame& frame, int width) : frame_(frame), scale_(width / (frame.MaxX - frame.MinX)) {}
+
+  double X(double mapX) const { return (mapX - frame_.MinX) * scale_; }
+  double Y(double mapY) const { return kTitleHeight + (frame_.MaxY - mapY) * scale_; }
+  double MapHeight() const { return (frame_.MaxY - frame_.MinY) * scale_; }
+  std::string At(const TM2Point& point) const { return Px(X(point.X)) + " " + Px(Y(point.Y)); }
+
+ private:
+  Frame frame_;
+  double scale_;
+};
+
+// Path data through the contour's vertices, the other kinds left out: they are no part of
+// the outline.
+void AppendContour(std::string& data, const std::vector<TM2Point>& points, const Canvas& canvas,
+                   bool closed) {
+  bool first = true;
+  for (const auto& point : points) {
+    if (!IsVertex(point) || !Drawable(point)) continue;
+    data += (first ? "M" : "L") + canvas.At(point);
+    first = false;
+  }
+  if (closed && !first) data += "Z";
+}
+
+std::string Circle(std::string_view type, const TM2Point& point, const Canvas& canvas, double radius,
+                   std::string_view fill, std::string_view stroke) {
+  return "<circle" + Attribute("class", type) + Attribute("cx", Px(canvas.X(point.X))) +
+         Attribute("cy", Px(canvas.Y(point.Y))) + Attribute("r", Px(radius)) + Attribute("fill", fill) +
+         Attribute("stroke", stroke) + "/>";
+}
+
+// --- objects ---
+
+// Layers in order of first appearance, each with its palette colour.
+class LayerColours {
+ public:
+  explicit LayerColours(const std::vector<MapObject>& objects) {
+    for (const auto& object : objects)
+      if (std::find(layers_.begin(), layers_.end(), object.Layer) == layers_.end())
+        layers_.push_back(object.Layer);
+  }
+
+  const std::vector<std::string>& Layers() const { return layers_; }
+
+  std::string_view Of(std::string_view layer) const {
+    const auto index = std::find(layers_.begin(), layers_.end(), layer) - layers_.begin();
+    return kPalette[static_cast<std::size_t>(index) % std::size(kPalette)];
+  }
+
+ private:
+  std::vector<std::string> layers_;
+};
+
+struct Look {
+  std::string_view Colour;
+  bool Copy = false;
+  bool Changed = false;
+};
+
+std::string StrokeOf(const Look& look, double width) {
+  std::string stroke =
+      Attribute("stroke", look.Colour) + Attribute("stroke-width", Px(look.Changed ? width * 2 : width));
+  if (look.Copy) stroke += Attribute("stroke-dasharray", "6 4");
+  return stroke;
+}
+
+void DrawObject(std::string& svg, const MapObject& object, const Look& look, const Canvas& canvas) {
+  std::string areas;
+  std::string lines;
+  std::string circles;
+  for (const auto& shape : object.Shapes) {
+    const bool isPoint = shape.Style == kPointStyle;
+    if (!isPoint) AppendContour(IsArea(shape) ? areas : lines, shape.Points, canvas, IsArea(shape));
+    for (const auto& point : shape.Points) {
+      if (!Drawable(point)) continue;
+      if (isPoint)
+        circles += Circle("point", point, canvas, 3.5, look.Colour, "#ffffff");
+      else if (!IsVertex(point))
+        circles += Circle("attached", point, canvas, 2.5, "#ffffff", look.Colour);
+    }
+  }
+  std::string type = "object";
+  if (look.Copy) type += " copy";
+  if (look.Changed) type += " changed";
+  svg += "<g" + Attribute("id", "object-" + Escaped(object.ID)) + Attribute("class", type) +
+         (look.Copy ? Attribute("opacity", "0.75") : "") + ">";
+  svg += "<title>" + Escaped("object " + object.ID + ", layer " + platform::Cp1251ToUtf8(object.Layer)) +
+         "</title>";
+  if (!areas.empty())
+    svg += "<path class=\"area\"" + Attribute("d", areas) + Attribute("fill", look.Colour) +
+           " fill-opacity=\"0.25\" fill-rule=\"evenodd\"" + StrokeOf(look, 1.5) + "/>";
+  if (!lines.empty())
+    svg += "<path class=\"line\"" + Attribute("d", lines) + " fill=\"none\"" + StrokeOf(look, 2.5) +
+           " stroke-linejoin=\"round\"/>";
+  svg += circles + "</g>\n";
+}
+
+bool HasPoints(const MapObject& object) {
+  return std::any_of(object.Shapes.begin(), object.Shapes.end(), [](const auto& shape) {
+    return std::any_of(shape.Points.begin(), shape.Points.end(), Drawable);
+  });
+}
+
+// Where an object's label goes: beside the point of an object of one point, else at the
+// centre of the bounds of its points.
+struct LabelSpot {
+  TM2MapPoint Place;
+  bool Beside;
+};
+
+LabelSpot LabelSpotOf(const MapObject& object) {
+  const auto& shapes = object.Shapes;
+  if (shapes.size() == 1 && shapes[0].Style == kPointStyle && shapes[0].Points.size() == 1)
+    return {{shapes[0].Points[0].X, shapes[0].Points[0].Y}, true};
+  const Frame bounds = FrameOf({object});
+  return {{(bounds.MinX + bounds.MaxX) / 2, (bounds.MinY + bounds.MaxY) / 2}, false};
+}
+
+void DrawLabels(std::string& svg, const Picture& picture, const Canvas& canvas) {
+  if (picture.LabelProperty.empty()) return;
+  for (const auto& object : picture.Objects) {
+    const auto text = PropertyText(object.Data, picture.LabelProperty);
+    if (!text || text->empty() || !HasPoints(object)) continue;
+    const auto [place, beside] = LabelSpotOf(object);
+    svg += "<text class=\"label\"" + Attribute("id", "label-" + Escaped(object.ID)) +
+           Attribute("x", Px(canvas.X(place.X) + (beside ? 6 : 0))) +
+           Attribute("y", Px(canvas.Y(place.Y) + (beside ? -4 : 4))) + " font-size=\"11\" fill=\"#222222\"" +
+           Attribute("text-anchor", beside ? "start" : "middle") + ">" + Escaped(*text) + "</text>\n";
+  }
+}
+
+void DrawMarked(std::string& svg, const std::vector<std::vector<TM2Point>>& marked, const Canvas& canvas) {
+  for (std::size_t i = 0; i < marked.size(); ++i) {
+    const auto& contour = marked[i];
+    const auto id = Attribute("id", "marked-" + std::to_string(i + 1));
+    const auto vertices = std::count_if(contour.begin(), contour.end(),
+                                        [](const auto& point) { return IsVertex(point) && Drawable(point); });
+    if (vertices >= 2) {
+      std::string data;
+      AppendContour(data, contour, canvas, false);
+      svg += "<path class=\"marked\"" + id + Attribute("d", data) + " fill=\"none\"" +
+             Attribute("stroke", kMarkColour) +
+             " stroke-width=\"4\" stroke-opacity=\"0.85\" stroke-linejoin=\"round\"/>\n";
+      continue;
+    }
+    // A contour without a line to draw: a ring around each of its points.
+    svg += "<g class=\"marked\"" + id + ">";
+    for (const auto& point : contour)
+      if (Drawable(point)) svg += Circle("marked", point, canvas, 7, "none", kMarkColour);
+    svg += "</g>\n";
+  }
+}
+
+std::string Cross(double x, double y) {
+  return "M" + Px(x - 6) + " " + Px(y) + "H" + Px(x + 6) + "M" + Px(x) + " " + Px(y - 6) + "V" + Px(y + 6);
+}
+
+void DrawClicks(std::string& svg, const std::vector<TM2MapPoint>& clicks, const Canvas& canvas) {
+  for (std::size_t i = 0; i < clicks.size(); ++i) {
+    if (!std::isfinite(clicks[i].X) || !std::isfinite(clicks[i].Y)) continue;
+    svg += "<path class=\"click\"" + Attribute("id", "click-" + std::to_string(i + 1)) +
+           Attribute("d", Cross(canvas.X(clicks[i].X), canvas.Y(clicks[i].Y))) +
+           Attribute("stroke", kClickColour) + " stroke-width=\"2\"/>\n";
+  }
+}
+
+// --- legend ---
+
+enum class Swatch { Layer, Copy, Changed, Marked, Click };
+
+struct LegendEntry {
+  std::string Text;
+  Swatch Kind;
+  std::string_view Colour;
+};
+
+bool AnyIn(const std::vector<MapObject>& objects, const std::set<std::string>& ids) {
+  return std::any_of(objects.begin(), objects.end(),
+                     [&](const auto& object) { return ids.count(object.ID) > 0; });
+}
+
+std::vector<LegendEntry> LegendOf(const Picture& picture, const LayerColours& colours) {
+  std::vector<LegendEntry> entries;
+  for (const auto& layer : colours.Layers())
+    entries.push_back({platform::Cp1251ToUtf8(layer), Swatch::Layer, colours.Of(layer)});
+  if (AnyIn(picture.Objects, picture.NewObjects)) entries.push_back({"copy", Swatch::Copy, kCopyColour});
+  if (AnyIn(picture.Objects, picture.ChangedObjects))
+    entries.push_back({"changed", Swatch::Changed, "#444444"});
+  if (!picture.Marked.empty()) entries.push_back({"marked contour", Swatch::Marked, kMarkColour});
+  if (!picture.Clicks.empty()) entries.push_back({"click", Swatch::Click, kClickColour});
+  return entries;
+}
+
+std::string SwatchAt(const LegendEntry& entry, double x, double y) {
+  const auto box = Attribute("x", Px(x)) + Attribute("y", Px(y)) + " width=\"16\" height=\"12\"";
+  const auto stroke = Attribute("stroke", entry.Colour);
+  switch (entry.Kind) {
+    case Swatch::Layer:
+      return "<rect" + box + Attribute("fill", entry.Colour) + " fill-opacity=\"0.25\"" + stroke + "/>";
+    case Swatch::Copy:
+      return "<rect" + box + Attribute("fill", entry.Colour) + " fill-opacity=\"0.25\"" + stroke +
+             " stroke-dasharray=\"4 2\"/>";
+    case Swatch::Changed:
+    case Swatch::Marked:
+      return "<rect" + box + " fill=\"none\"" + stroke + " stroke-width=\"3\"/>";
+    default:
+      return "<path" + Attribute("d", Cross(x + 8, y + 6)) + stroke + " stroke-width=\"2\"/>";
+  }
+}
+
+// Draws the legend below the map; returns its height with the gap above it.
+double DrawLegend(std::string& svg, const std::vector<LegendEntry>& entries, double top, int width) {
+  if (entries.empty()) return 0;
+  const auto columns = std::max<std::size_t>(1, static_cast<std::size_t>(width / kLegendColumnWidth));
+  const auto rows = (entries.size() + columns - 1) / columns;
+  const double boxTop = top + kLegendGap;
+  const double height = static_cast<double>(rows) * kLegendRowHeight + 2 * kLegendPadding;
+  svg += "<g id=\"legend\" class=\"legend\"><rect x=\"0.5\"" + Attribute("y", Px(boxTop)) +
+         Attribute("width", Px(std::max(1.0, width - 1.0))) + Attribute("height", Px(height)) +
+         " fill=\"#ffffff\" stroke=\"#999999\"/>\n";
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const double x = 8 + static_cast<double>(i % columns) * kLegendColumnWidth;
+    const double y = boxTop + kLegendPadding + static_cast<double>(i / columns) * kLegendRowHeight + 4;
+    svg += SwatchAt(entries[i], x, y) + "<text" + Attribute("x", Px(x + 22)) + Attribute("y", Px(y + 11)) +
+           " font-size=\"12\">" + Escaped(entries[i].Text) + "</text>\n";
+  }
+  svg += "</g>\n";
+  return kLegendGap + height;
+}
+
+void CheckDrawable(const Frame& frame, int width) {
+  if (width < 1) throw std::invalid_argument("a picture needs a width of at least 1 pixel");
+  const bool finite = std::isfinite(frame.MinX) && std::isfinite(frame.MinY) && std::isfinite(frame.MaxX) &&
+                      std::isfinite(frame.MaxY);
+  if (!finite || frame.MaxX <= frame.MinX || frame.MaxY <= frame.MinY)
+    throw std::invalid_argument("a picture needs a frame of finite, positive width and height");
+}
+
+}  // namespace
+
+Frame FrameOf(const std::vector<MapObject>& objects) {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  Frame bounds{kInfinity, kInfinity, -kInfinity, -kInfinity};
+  for (const auto& object : objects)
+    for (const auto& shape : object.Shapes)
+      for (const auto& point : shape.Points) {
+        if (!Drawable(point)) continue;
+        bounds = {std::min(bounds.MinX, double{point.X}), std::min(bounds.MinY, double{point.Y}),
+                  std::max(bounds.MaxX, double{point.X}), std::max(bounds.MaxY, double{point.Y})};
+      }
+  if (bounds.MinX > bounds.MaxX) return {-0.5, -0.5, 0.5, 0.5};
+  const double side = std::max(bounds.MaxX - bounds.MinX, bounds.MaxY - bounds.MinY);
+  if (side == 0) {
+    const double x = bounds.MinX;
+    const double y = bounds.MinY;
+    return {x - 0.5, y - 0.5, x + 0.5, y + 0.5};
+  }
+  const double margin = 0.04 * side;
+  return {bounds.MinX - margin, bounds.MinY - margin, bounds.MaxX + margin, bounds.MaxY + margin};
+}
+
+Frame Union(const Frame& a, const Frame& b) {
+  return {std::min(a.MinX, b.MinX), std::min(a.MinY, b.MinY), std::max(a.MaxX, b.MaxX),
+          std::max(a.MaxY, b.MaxY)};
+}
+
+std::string DrawSvg(const Picture& picture, const Frame& frame, int width) {
+  CheckDrawable(frame, width);
+  const Canvas canvas(frame, width);
+  const LayerColours colours(picture.Objects);
+  const double mapBottom = kTitleHeight + canvas.MapHeight();
+
+  std::string body;
+  body += "<defs><clipPath id=\"map-area\"><rect x=\"0\"" + Attribute("y", Px(kTitleHeight)) +
+          Attribute("width", std::to_string(width)) + Attribute("height", Px(canvas.MapHeight())) +
+          "/></clipPath></defs>\n";
+  if (!picture.Title.empty())
+    body += "<text class=\"title\" x=\"8\" y=\"22\" font-size=\"16\" font-weight=\"bold\">" +
+            Escaped(picture.Title) + "</text>\n";
+  body += "<g class=\"map\" clip-path=\"url(#map-area)\">\n";
+  for (const auto& object : picture.Objects) {
+    const bool copy = picture.NewObjects.count(object.ID) > 0;
+    DrawObject(
+        body, object,
+        {copy ? kCopyColour : colours.Of(object.Layer), copy, picture.ChangedObjects.count(object.ID) > 0},
+        canvas);
+  }
+  DrawLabels(body, picture, canvas);
+  DrawMarked(body, picture.Marked, canvas);
+  DrawClicks(body, picture.Clicks, canvas);
+  body += "</g>\n<rect class=\"frame\" x=\"0\"" + Attribute("y", Px(kTitleHeight)) +
+          Attribute("width", std::to_string(width)) + Attribute("height", Px(canvas.MapHeight())) +
+          " fill=\"none\" stroke=\"#cccccc\"/>\n";
+  const double height = mapBottom + DrawLegend(body, LegendOf(picture, colours), mapBottom, width);
+
+  const auto size = Attribute("width", std::to_string(width)) + Attribute("height", Px(height));
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+         "version=\"1.1\"" +
+         size + Attribute("viewBox", "0 0 " + std::to_string(width) + " " + Px(height)) +
+         " font-family=\"sans-serif\">\n<rect class=\"background\" x=\"0\" y=\"0\"" + size +
+         " fill=\"#ffffff\"/>\n" + body + "</svg>\n";
+}
+
+}  // namespace refmap

@@ -1,0 +1,459 @@
+// GeoJSON into and out of the reference host: what a file becomes in the map, that written
+// files read back to the same objects byte for byte, which geometry each list of shapes is
+// written as, and the messages for what cannot be read or written.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+#include "refhost/map/GeoJson.h"
+
+namespace refmap {
+namespace {
+
+using refhost::Attributes;
+using refhost::Host;
+using refhost::MapObject;
+using refhost::Shape;
+using ::testing::HasSubstr;
+
+// A point as read from a position without z.
+TM2Point Flat(double x, double y, std::int32_t kind = kPointVertex1) {
+  TM2Point point = refhost::Point(x, y, kind);
+  std::memcpy(point.Extra, &kNoAltitude, sizeof point.Extra);
+  return point;
+}
+
+// "x,y[,z][/kind]" per point, the kind only where it is not 1.
+std::string Describe(const TM2Point& point) {
+  std::ostringstream text;
+  text << point.X << ',' << point.Y;
+  if (const auto z = Altitude(point)) text << ',' << *z;
+  if (point.Kind != kPointVertex1) text << '/' << point.Kind;
+  return text.str();
+}
+
+// "layer | style points... | ... | {name=value ...}": an object as a line that a failure shows.
+std::string Describe(const MapObject& object) {
+  std::string text = platform::Cp1251ToUtf8(object.Layer);
+  for (const auto& shape : object.Shapes) {
+    text += " | " + shape.Style;
+    for (const auto& point : shape.Points) text += ' ' + Describe(point);
+  }
+  text += " | {";
+  for (std::size_t i = 0; i < object.Data.size(); ++i)
+    text += (i ? " " : "") + object.Data[i].first + '=' + object.Data[i].second;
+  return text + '}';
+}
+
+std::vector<std::string> DescribeMap(const Host& host) {
+  std::vector<std::string> lines;
+  for (const auto& id : host.ObjectIDs()) lines.push_back(id + ": " + Describe(host.Object(id)));
+  return lines;
+}
+
+bool SamePoints(const std::vector<TM2Point>& p, const std::vector<TM2Point>& q) {
+  return p.size() == q.size() && (p.empty() || std::memcmp(p.data(), q.data(), p.size() * sizeof p[0]) == 0);
+}
+
+// Every byte of every point, style, layer and attribute the same.
+bool SameMap(const Host& a, const Host& b) {
+  if (a.ObjectIDs() != b.ObjectIDs()) return false;
+  for (const auto& id : a.ObjectIDs()) {
+    const MapObject x = a.Object(id);
+    const MapObject y = b.Object(id);
+    if (x.Layer != y.Layer || x.Data != y.Data || x.Shapes.size() != y.Shapes.size()) return false;
+    for (std::size_t s = 0; s < x.Shapes.size(); ++s)
+      if (x.Shapes[s].Style != y.Shapes[s].Style || !SamePoints(x.Shapes[s].Points, y.Shapes[s].Points))
+        return false;
+  }
+  return true;
+}
+
+const char* const kFixture = R"({"type": "FeatureCollection", "features": [
+  {"type": "Feature", "id": "P-1", "layer": "parcels",
+   "properties": {"label": "Участок 1", "area": 12.5, "owners": ["Иванов", "Петров"], "vacant": false,
+                  "note": null, "survey": {"year": 2020}},
+   "geometry": {"type": "Polygon", "coordinates": [[[0, 0], [10, 0], [10, 10], [0, 10], [0, 0]],
+                                                   [[2, 2], [4, 2], [4, 4], [2, 2]]]}},
+  {"type": "Feature", "id": 7, "layer": "parcels", "properties": null,
+   "geometry": {"type": "MultiPolygon", "coordinates": [
+     [[[20, 0, 5.5], [30, 0, 0], [30, 10, -1.25], [20, 0, 5.5]]],
+     [[[40, 0], [50, 0], [50, 10], [40, 0]], [[42, 1], [44, 1], [44, 2], [42, 1]]]]}},
+  {"type": "Feature", "layer": "Местные дороги", "pointKinds": [[1, 3, 2]], "properties": {"lanes": 2},
+   "geometry": {"type": "LineString", "coordinates": [[0, -5], [25.125, -5], [50, -5]]}},
+  {"type": "Feature", "pointKinds": 3,
+   "geometry": {"type": "MultiPoint", "coordinates": [[1, 1], [2, 2, 100]]}},
+  {"type": "Feature", "pointKinds": [2, [1, 3]],
+   "geometry": {"type": "GeometryCollection", "geometries": [
+     {"type": "Point", "coordinates": [5, 5]},
+     {"type": "MultiLineString", "coordinates": [[[6, 6], [7, 7]]]}]}},
+  {"type": "Feature", "geometry": null, "properties": {"label": "nothing"}}
+]})";
+
+TEST(GeoJsonRead, FixtureBecomesObjectsWithStylesKindsAltitudesLayersAndAttributes) {
+  Host host;
+  host.AddLayer("Местные дороги"_cp1251);  // a layer that exists already, without objects
+
+  const MapSize added = ReadGeoJson(kFixture, host);
+
+  EXPECT_THAT(
+      DescribeMap(host),
+      ::testing::ElementsAre(
+          R"(1: parcels | area 0,0 10,0 10,10 0,10 0,0 | hole 2,2 4,2 4,4 2,2 | {@id="P-1" label="Участок 1" )"
+          R"(area=12.5 owners=["Иванов","Петров"] vacant=false note=null survey={"year":2020}})",
+          "2: parcels | area 20,0,5.5 30,0,0 30,10,-1.25 20,0,5.5 | area 40,0 50,0 50,10 40,0 "
+          "| hole 42,1 44,1 44,2 42,1 | {@id=7}",
+          "3: Местные дороги | line 0,-5 25.125,-5/3 50,-5/2 | {lanes=2}",
+          "4: Layer 1 | point 1,1/3 | point 2,2,100/3 | {}", "5: Layer 1 | point 5,5/2 | line 6,6 7,7/3 | {}",
+          R"(6: Layer 1 | {label="nothing"})"));
+  EXPECT_EQ(host.Object("3").Layer, "Местные дороги"_cp1251) << "14 characters, held in Windows-1251";
+  EXPECT_EQ(added, (MapSize{6, 10, 29}));
+  EXPECT_EQ(SizeOf(host), added);
+
+  const auto ring = host.Object("1").Shapes[0].Points;
+  EXPECT_EQ(std::memcmp(ring[0].Extra, &kNoAltitude, 8), 0) << "no z: the fixed NaN pattern";
+  const auto zeroZ = host.Object("2").Shapes[0].Points[1];
+  EXPECT_EQ(std::memcmp(zeroZ.Extra, "\0\0\0\0\0\0\0\0", 8), 0) << "z = 0 is the double 0";
+}
+
+TEST(GeoJsonRead, ASingleFeatureIsOneObjectAndLayersAreAddedOnce) {
+  Host host;
+  const char* feature =
+      R"({"type": "Feature", "layer": "wells", "geometry": {"type": "Point", "coordinates": [1, 2]}})";
+  ReadGeoJson(feature, host);
+  ReadGeoJson(feature, host);
+  EXPECT_THAT(DescribeMap(host),
+              ::testing::ElementsAre("1: wells | point 1,2 | {}", "2: wells | point 1,2 | {}"));
+}
+
+TEST(GeoJsonRoundTrip, WrittenFileReadsBackToTheSameObjectsAndTheSameText) {
+  Host first;
+  ReadGeoJson(kFixture, first);
+  const std::string written = WriteGeoJson(first);
+
+  Host second;
+  ReadGeoJson(written, second);
+  EXPECT_TRUE(SameMap(first, second)) << written;
+  EXPECT_EQ(DescribeMap(second), DescribeMap(first));
+  EXPECT_EQ(WriteGeoJson(second), written);
+  EXPECT_THAT(written, HasSubstr(R"("id":"1","inputId":"P-1","layer":"parcels")"));
+  EXPECT_THAT(written, HasSubstr(R"("properties":{"label":"Участок 1","area":12.5,)"));
+}
+
+TEST(GeoJsonRoundTrip, ShapesMadeElsewhereSurviveAndAttributeTextsBecomeJson) {
+  Host first;
+  first.AddLayer("Слой"_cp1251);
+  TM2Point high = refhost::Point(3, 4, 0);  // Extra all zero, as refhost::Point makes it: z = 0
+  const double z = 1234.5678;
+  std::memcpy(high.Extra, &z, sizeof z);
+  first.AddObject("Слой"_cp1251,
+                  {{{Flat(0, 0), Flat(1, 1, kPointVertex2)}, std::string("Река"_cp1251)},
+                   {{Flat(2, 2)}, "hole"},
+                   {{Flat(1, 1), Flat(2, 2)}, "point"},
+                   {{}, "point"},
+                   {{refhost::Point(5, 5), high}, ""},
+                   {{Flat(0, 0), Flat(4, 0), Flat(0, 4, kPointAttached), Flat(0, 0)}, "area"},
+                   {{Flat(1, 1), Flat(2, 1), Flat(1, 1)}, "hole"},
+                   {{Flat(9, 9, 7)}, "point"},
+                   {{Flat(8, 8)}, "point"}},
+                  {{"label", "plain words"}, {"count", "42"}, {"@id", "\"X-9\""}, {"list", "[1, 2]"}});
+
+  const std::string written = WriteGeoJson(first);
+  Host second;
+  ReadGeoJson(written, second);
+
+  const MapObject before = first.Object("1");
+  const MapObject after = second.Object("1");
+  ASSERT_EQ(after.Shapes.size(), before.Shapes.size()) << written;
+  for (std::size_t s = 0; s < before.Shapes.size(); ++s) {
+    EXPECT_EQ(after.Shapes[s].Style, before.Shapes[s].Style) << "shape " << s;
+    EXPECT_TRUE(SamePoints(before.Shapes[s].Points, after.Shapes[s].Points))
+        << "shape " << s << ": " << written;
+  }
+  EXPECT_EQ(after.Layer, "Слой"_cp1251);
+  EXPECT_THAT(written, HasSubstr(R"("layer":"Слой")"));
+  EXPECT_THAT(written,
+              HasSubstr(R"({"type":"LineString","shapeStyle":"Река","coordinates":[[0.0,0.0],[1.0,1.0]]})"));
+  EXPECT_EQ(
+      after.Data,
+      (Attributes{{"@id", "\"X-9\""}, {"label", "\"plain words\""}, {"count", "42"}, {"list", "[1,2]"}}));
+  EXPECT_EQ(WriteGeoJson(second), written);
+}
+
+// The feature line that a map of one object with these shapes is written as.
+std::string WrittenFeature(std::vector<Shape> shapes) {
+  Host host;
+  host.AddObject(refhost::kDefaultLayer, std::move(shapes));
+  const std::string text = WriteGeoJson(host);
+  const auto begin = text.find('\n') + 1;
+  return text.substr(begin, text.find('\n', begin) - begin);
+}
+
+struct GeometryCase {
+  const char* Name;
+  std::vector<Shape> Shapes;
+  const char* Geometry;
+};
+
+TEST(GeoJsonWrite, EachListOfShapesIsWrittenAsTheGeometryItsStylesDescribe) {
+  const std::vector<TM2Point> two = {Flat(1, 2), Flat(3, 4)};
+  const GeometryCase cases[] = {
+      {"no shapes", {}, "null"},
+      {"one point", {{{Flat(1, 2)}, "point"}}, R"({"type":"Point","coordinates":[1.0,2.0]})"},
+      {"points",
+       {{{Flat(1, 2)}, "point"}, {{Flat(3, 4)}, "point"}},
+       R"({"type":"MultiPoint","coordinates":[[1.0,2.0],[3.0,4.0]]})"},
+      {"one line", {{two, "line"}}, R"({"type":"LineString","coordinates":[[1.0,2.0],[3.0,4.0]]})"},
+      {"lines",
+       {{two, "line"}, {two, "line"}},
+       R"({"type":"MultiLineString","coordinates":[[[1.0,2.0],[3.0,4.0]],[[1.0,2.0],[3.0,4.0]]]})"},
+      {"polygon with hole",
+       {{two, "area"}, {two, "hole"}},
+       R"({"type":"Polygon","coordinates":[[[1.0,2.0],[3.0,4.0]],[[1.0,2.0],[3.0,4.0]]]})"},
+      {"polygons",
+       {{two, "area"}, {two, "area"}, {two, "hole"}},
+       R"({"type":"MultiPolygon","coordinates":[[[[1.0,2.0],[3.0,4.0]]],[[[1.0,2.0],[3.0,4.0]],[[1.0,2.0],[3.0,4.0]]]]})"},
+      {"area and line",
+       {{two, "area"}, {two, "line"}},
+       R"({"type":"GeometryCollection","geometries":[{"type":"Polygon","coordinates":[[[1.0,2.0],[3.0,4.0]]]},)"
+       R"({"type":"LineString","coordinates":[[1.0,2.0],[3.0,4.0]]}]})"},
+      {"point shape of two points",
+       {{two, "point"}},
+       R"({"type":"GeometryCollection","geometries":[{"type":"LineString","shapeStyle":"point",)"
+       R"("coordinates":[[1.0,2.0],[3.0,4.0]]}]})"},
+      {"hole without area",
+       {{two, "hole"}, {two, "area"}},
+       R"({"type":"GeometryCollection","geometries":[{"type":"LineString","shapeStyle":"hole",)"
+       R"("coordinates":[[1.0,2.0],[3.0,4.0]]},{"type":"Polygon","coordinates":[[[1.0,2.0],[3.0,4.0]]]}]})"},
+      {"unknown style",
+       {{two, "river"}},
+       R"({"type":"GeometryCollection","geometries":[{"type":"LineString","shapeStyle":"river",)"
+       R"("coordinates":[[1.0,2.0],[3.0,4.0]]}]})"},
+  };
+  for (const auto& c : cases)
+    EXPECT_THAT(WrittenFeature(c.Shapes), HasSubstr(std::string("\"geometry\":") + c.Geometry + ","))
+        << c.Name;
+}
+
+TEST(GeoJsonWrite, PointKindsAreWrittenInTheShortestExactForm) {
+  const struct {
+    std::vector<Shape> Shapes;
+    const char* Kinds;  // null: no "pointKinds"
+  } cases[] = {
+      {{{{Flat(0, 0), Flat(1, 1, kPointVertex1)}, "line"}}, nullptr},
+      {{{{Flat(0, 0, 3), Flat(1, 1, 3)}, "line"}, {{}, "line"}, {{Flat(2, 2, 3)}, "point"}},
+       R"("pointKinds":3,)"},
+      {{{{Flat(0, 0, 2), Flat(1, 1, 2)}, "line"}, {{Flat(2, 2)}, "point"}}, R"("pointKinds":[2,1],)"},
+      {{{{Flat(0, 0), Flat(1, 1, 3)}, "line"}, {{}, "line"}, {{Flat(2, 2, -7)}, "point"}},
+       R"("pointKinds":[[1,3],1,-7],)"},
+  };
+  for (const auto& c : cases) {
+    const std::string line = WrittenFeature(c.Shapes);
+    if (c.Kinds)
+      EXPECT_THAT(line, HasSubstr(c.Kinds));
+    else
+      EXPECT_THAT(line, ::testing::Not(HasSubstr("pointKinds")));
+  }
+}
+
+TEST(GeoJsonWrite, AnEmptyMapIsAnEmptyCollectionAndEveryFeatureNamesItsLayerAndInputId) {
+  Host host;
+  EXPECT_EQ(WriteGeoJson(host), "{\"type\":\"FeatureCollection\",\"features\":[]}\n");
+  host.AddObject(refhost::kDefaultLayer, {});
+  EXPECT_EQ(WriteGeoJson(host),
+            "{\"type\":\"FeatureCollection\",\"features\":[\n"
+            R"({"type":"Feature","id":"1","inputId":null,"layer":"Layer 1","geometry":null,"properties":{}})"
+            "\n]}\n");
+}
+
+TEST(GeoJsonWrite, WhatGeoJsonCannotHoldIsRefusedNamingTheObject) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double infinity = std::numeric_limits<double>::infinity();
+  TM2Point noAltitude = Flat(0, 0);
+  std::memcpy(noAltitude.Extra, &infinity, sizeof infinity);
+  const struct {
+    std::vector<Shape> Shapes;
+    Attributes Data;
+    const char* Message;
+  } cases[] = {
+      {{}, {{"name", "\xff"}}, R"(object "1": a text is not UTF-8)"},
+      {{}, {{"\xcf\xee", "1"}}, R"(object "1": a text is not UTF-8)"},
+      {{}, {{"a", "1"}, {"a", "2"}}, R"(object "1": two attributes are named "a")"},
+      {{}, {{"@id", "1"}, {"@id", "2"}}, R"(object "1": two attributes are named "@id")"},
+      {{{{Flat(0, 0), Flat(nan, 1)}, "line"}},
+       {},
+       R"(object "1": shape 1, point 2: a coordinate is not a finite number)"},
+      {{{{}, "line"}, {{noAltitude}, "point"}},
+       {},
+       R"(object "1": shape 2, point 1: its Extra bytes hold no altitude (not a finite number))"},
+  };
+  for (const auto& c : cases) {
+    Host host;
+    host.AddObject(refhost::kDefaultLayer, c.Shapes, c.Data);
+    try {
+      WriteGeoJson(host);
+      ADD_FAILURE() << "written: " << c.Message;
+    } catch (const EMapFormat& error) {
+      EXPECT_THAT(error.what(), HasSubstr(c.Message));
+    }
+  }
+}
+
+// --- what cannot be read ---
+
+std::string ReadFailure(const std::string& text, Host& host) {
+  try {
+    ReadGeoJson(text, host);
+  } catch (const EMapFormat& error) {
+    return error.what();
+  }
+  return "(read)";
+}
+
+TEST(GeoJsonRead, AFaultyFeatureIsNamedWithThePlaceInItAndNothingIsAdded) {
+  const struct {
+    const char* Feature;
+    const char* Message;
+  } cases[] = {
+      {R"({"type":"Feature","id":"FRA","geometry":{"type":"Polygon","coordinates":[[[0,0],[1],[0,0]]]}})",
+       R"(feature 2 ("id": "FRA") at geometry.coordinates[0][1]: a position needs 2 or 3 numbers)"},
+      {R"({"type":"Feature","id":3,"geometry":{"type":"LineString","coordinates":[[0,0,0,0]]}})",
+       R"(feature 2 ("id": 3) at geometry.coordinates[0]: a position needs 2 or 3 numbers)"},
+      {R"({"type":"Feature","geometry":{"type":"Point","coordinates":["1",2]}})",
+       R"(feature 2 at geometry.coordinates[0]: a position holds numbers only)"},
+      {R"({"type":"Feature","geometry":{"type":"Point","coordinates":[true,2]}})",
+       R"(feature 2 at geometry.coordinates[0]: a position holds numbers only)"},
+      {R"({"type":"Feature","geometry":{"type":"Circle","coordinates":[0,0]}})",
+       R"(feature 2 at geometry.type: not a GeoJSON geometry type: "Circle")"},
+      {R"({"type":"Feature","geometry":{"type":"LineString"}})",
+       R"(feature 2 at geometry: a LineString needs "coordinates")"},
+      {R"({"type":"Feature","geometry":{"type":"MultiPolygon","coordinates":[[5]]}})",
+       R"(feature 2 at geometry.coordinates[0][0]: expected an array of positions)"},
+      {R"({"type":"Feature","geometry":{"type":"GeometryCollection","geometries":[{"type":"Point"}]}})",
+       R"(feature 2 at geometry.geometries[0]: a Point needs "coordinates")"},
+      {R"({"type":"Feature","geometry":5})",
+       "feature 2 at geometry: a geometry must be a JSON object or null"},
+      {R"({"type":"Feature","geometry":{"type":"LineString","shapeStyle":"sixteen letters!","coordinates":[]}})",
+       "feature 2 at geometry.shapeStyle: a shape style must be a text of 0 to 15 characters"},
+      {R"({"type":"Point","coordinates":[0,0]})", R"(feature 2: a feature needs "type": "Feature")"},
+      {"[1]", R"(feature 2: a feature needs "type": "Feature")"},
+      {R"({"type":"Feature","pointKinds":[1,1],"geometry":{"type":"Point","coordinates":[0,0]}})",
+       "feature 2 at pointKinds: needs one entry per shape: 1, not 2"},
+      {R"({"type":"Feature","pointKinds":[[1]],"geometry":{"type":"LineString","coordinates":[[0,0],[1,1]]}})",
+       "feature 2 at pointKinds[0]: needs one kind per point: 2, not 1"},
+      {R"({"type":"Feature","pointKinds":[[1,2.5]],"geometry":{"type":"LineString","coordinates":[[0,0],[1,1]]}})",
+       "feature 2 at pointKinds[0][1]: a point kind must be a 32-bit integer"},
+      {R"({"type":"Feature","pointKinds":2147483648,"geometry":null})",
+       "feature 2 at pointKinds: a point kind must be a 32-bit integer"},
+      {R"({"type":"Feature","pointKinds":"3","geometry":null})",
+       "feature 2 at pointKinds: must be an integer or an array with one entry per shape"},
+      {R"({"type":"Feature","layer":"sixteen letters!","geometry":null})",
+       "feature 2 at layer: a layer must be a text of 1 to 15 characters"},
+      {R"({"type":"Feature","layer":"","geometry":null})",
+       "feature 2 at layer: a layer must be a text of 1 to 15 characters"},
+      {R"({"type":"Feature","layer":"☃","geometry":null})",
+       "feature 2 at layer: a layer may hold only characters that Windows-1251 has"},
+      {R"({"type":"Feature","layer":4,"geometry":null})",
+       "feature 2 at layer: a layer must be a text of 1 to 15 characters"},
+      {R"({"type":"Feature","properties":[1],"geometry":null})",
+       "feature 2 at properties: properties must be a JSON object or null"},
+      {R"({"type":"Feature","properties":{"@id":1},"geometry":null})",
+       R"(feature 2 at properties: the property name "@id" is kept for the feature's input id)"},
+      {R"({"type":"Feature","id":{"a":1},"geometry":null})",
+       "feature 2 at id: an id must be a string or a number"},
+      {R"({"type":"Feature","id":1,"inputId":[1],"geometry":null})",
+       R"(feature 2 ("id": 1) at inputId: an id must be a string or a number)"},
+  };
+  for (const auto& c : cases) {
+    Host host;
+    const std::string text =
+        R"({"type":"FeatureCollection","features":[)"
+        R"({"type":"Feature","layer":"first","geometry":{"type":"Point","coordinates":[0,0]}},)" +
+        std::string(c.Feature) + "]}";
+    EXPECT_EQ(ReadFailure(text, host), c.Message);
+    EXPECT_TRUE(host.ObjectIDs().empty()) << c.Message;
+    EXPECT_FALSE(host.HasLayer("first")) << c.Message;
+  }
+}
+
+TEST(GeoJsonRead, TextsThatAreNoFeaturesAreRefused) {
+  std::string deep = R"({"type":"Feature","geometry":)";
+  for (int i = 0; i < 40; ++i) deep += R"({"type":"GeometryCollection","geometries":[)";
+  for (int i = 0; i < 40; ++i) deep += "]}";
+  deep += "}";
+  const struct {
+    std::string Text;
+    const char* Message;
+  } cases[] = {
+      {R"({"type":"Feature",)", "not valid JSON, at byte 19: [json.exception.parse_error.101]"},
+      {R"({"type":"Feature","geometry":{"type":"Point","coordinates":[1e400,0]}})", "not valid JSON: "},
+      {"[1,2]", "not a GeoJSON FeatureCollection or Feature"},
+      {R"({"type":"Polygon","coordinates":[]})", "not a GeoJSON FeatureCollection or Feature"},
+      {R"({"type":"FeatureCollection"})", R"(a FeatureCollection needs "features": an array)"},
+      {deep, "feature 1 at geometry.geometries[0]"},
+      {deep, ": geometry collections nested too deep"},
+  };
+  for (const auto& c : cases) {
+    Host host;
+    EXPECT_THAT(ReadFailure(c.Text, host), HasSubstr(c.Message));
+  }
+}
+
+TEST(GeoJsonRead, PropertyTextShowsStringsAsTheirTextAndOtherValuesAsJson) {
+  const Attributes data = {{"label", R"("Участок \"1\"")"},
+                           {"area", "12.5"},
+                           {"owners", R"(["a","b"])"},
+                           {"raw", "plain words"},
+                           {"label", R"("second")"}};
+  EXPECT_EQ(PropertyText(data, "label"), "Участок \"1\"");
+  EXPECT_EQ(PropertyText(data, "area"), "12.5");
+  EXPECT_EQ(PropertyText(data, "owners"), R"(["a","b"])");
+  EXPECT_EQ(PropertyText(data, "raw"), "plain words") << "a value that is no JSON text is shown as it is";
+  EXPECT_EQ(PropertyText(data, "missing"), std::nullopt);
+}
+
+// A world-sized map: 220 features of 40 000 points, coordinates of 6 decimals as real maps
+// have them, some with z.
+std::string WorldSizedMap() {
+  std::mt19937 random(20240601);
+  std::uniform_int_distribution<long long> micro(-180'000'000, 180'000'000);
+  std::string text = R"({"type":"FeatureCollection","features":[)";
+  for (int f = 0; f < 220; ++f) {
+    text += std::string(f ? "," : "") + R"({"type":"Feature","properties":{"name":"Страна )" +
+            std::to_string(f) + R"("},"geometry":{"type":"Polygon","coordinates":[[)";
+    for (int p = 0; p < 182; ++p) {
+      text += std::string(p ? "," : "") + "[" + std::to_string(micro(random) / 1e6) + "," +
+              std::to_string(micro(random) / 2e6) + (f % 4 == 0 ? "," + std::to_string(p) : "") + "]";
+    }
+    text += "]]}}";
+  }
+  return text + "]}";
+}
+
+TEST(GeoJsonRoundTrip, AWorldSizedMapRoundTripsQuickly) {
+  const std::string input = WorldSizedMap();
+  Host first;
+  const auto start = std::chrono::steady_clock::now();
+  ReadGeoJson(input, first);
+  const std::string written = WriteGeoJson(first);
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  EXPECT_EQ(SizeOf(first), (MapSize{220, 220, 220 * 182}));
+  Host second;
+  ReadGeoJson(written, second);
+  EXPECT_TRUE(SameMap(first, second));
+  // Generous: the sanitized debug build is several times slower than a release build.
+  EXPECT_LT(seconds, 5.0) << input.size() << " bytes read and written";
+}
+
+}  // namespace
+}  // namespace refmap

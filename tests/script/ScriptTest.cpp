@@ -1,0 +1,95 @@
+// The script of the reference host program's user: what each line asks for, and a clear
+// message naming the line for each kind of mistake.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+#include "refhost/demo/Script.h"
+
+namespace demo {
+namespace {
+
+TEST(Script, EveryCommandWithItsOptions) {
+  const std::vector<Step> steps = ParseScript(
+      "# a session\n"
+      "new-objects-layer copies\n"
+      "\n"
+      "select label=\"Участок 2\" label=\"Участок 5\"   # two parcels\n"
+      "select all\n"
+      "select layer roads\n"
+      "move 12.5 -4\n"
+      "rotate 360 115 \"22 30 0\" copies 3 semantics via context 320 155.5\r\n"
+      "move 1 2 via toolbar\n"
+      "click 111 190\n");
+  ASSERT_EQ(steps.size(), 8u);
+
+  EXPECT_EQ(steps[0].Line, 2);
+  EXPECT_EQ(std::get<SetNewObjectsLayer>(steps[0].Action).Layer, "copies");
+
+  const auto& parcels = std::get<Select>(steps[1].Action);
+  EXPECT_EQ(steps[1].Line, 4);
+  EXPECT_EQ(steps[1].Text, "select label=\"Участок 2\" label=\"Участок 5\"   # two parcels");
+  ASSERT_EQ(parcels.PropertyTexts.size(), 2u);
+  EXPECT_EQ(parcels.PropertyTexts[1], (std::pair<std::string, std::string>("label", "Участок 5")));
+  EXPECT_TRUE(std::get<Select>(steps[2].Action).All);
+  EXPECT_EQ(std::get<Select>(steps[3].Action).Layer, "roads");
+
+  const auto& move = std::get<RunOperation>(steps[4].Action);
+  EXPECT_EQ(move.What, RunOperation::Operation::Move);
+  EXPECT_EQ(move.X, "12.5");
+  EXPECT_EQ(move.Y, "-4");
+  EXPECT_FALSE(move.Copies.has_value());
+  EXPECT_FALSE(move.Semantics);
+  EXPECT_EQ(move.Via.How, OpenedVia::Way::Menu);
+
+  const auto& rotate = std::get<RunOperation>(steps[5].Action);
+  EXPECT_EQ(rotate.What, RunOperation::Operation::Rotate);
+  EXPECT_EQ(rotate.Angle, "22 30 0");
+  EXPECT_EQ(rotate.Copies, 3);
+  EXPECT_TRUE(rotate.Semantics);
+  EXPECT_EQ(rotate.Via.How, OpenedVia::Way::ContextMenu);
+  EXPECT_EQ(rotate.Via.Y, 155.5);
+  EXPECT_EQ(steps[5].Text.back(), '5') << "the line's carriage return is not part of its text";
+
+  EXPECT_EQ(std::get<RunOperation>(steps[6].Action).Via.How, OpenedVia::Way::Toolbar);
+  const auto& click = std::get<Click>(steps[7].Action);
+  EXPECT_EQ(click.X, 111.0);
+  EXPECT_EQ(click.Y, 190.0);
+}
+
+TEST(Script, MistakesNameTheirLine) {
+  const struct {
+    const char* Script;
+    const char* Message;
+  } cases[] = {
+      {"jump 1 2", "script line 1: unknown command 'jump'"},
+      {"\nmove 1", "script line 2: missing dY"},
+      {"move 1,5 2", "script line 1: '1,5' is not a number"},
+      {"move 1 nan", "script line 1: 'nan' is not a number"},
+      {"rotate 1 2", "script line 1: missing the angle \"D M S\""},
+      {"move 1 2 copies", "script line 1: missing the number of copies"},
+      {"move 1 2 copies 2.5", "script line 1: '2.5' is not a whole number"},
+      {"move 1 2 twice", "script line 1: 'twice' is not copies, semantics or via"},
+      {"move 1 2 via mouse", "script line 1: 'mouse' is not menu, toolbar or context"},
+      {"move 1 2 via context 5", "script line 1: missing the context menu's Y"},
+      {"select", "script line 1: missing what to select"},
+      {"select label", "script line 1: 'label' is not all, layer or property=text"},
+      {"select all now", "script line 1: unexpected 'now'"},
+      {"select label=\"Участок 2", "script line 1: a quote is not closed"},
+      {"click 1 2 3", "script line 1: unexpected '3'"},
+      {"new-objects-layer", "script line 1: missing the layer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Script);
+    try {
+      ParseScript(c.Script);
+      ADD_FAILURE() << "no error";
+    } catch (const EScriptError& error) {
+      EXPECT_STREQ(error.what(), c.Message);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace demo
