@@ -12,7 +12,7 @@ cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_
 cmake --build build/win32 -j "$(nproc)" --target refhost start_desktop >/dev/null
 
 out=build/demo
-session=$out/wine
+session=$PWD/$out/wine
 program=build/win32/refhost/demo/refhost.exe
 mkdir -p "$out"
 echo "=== start Wine on a display of its own (the first start makes its prefix: about 20 s)"
