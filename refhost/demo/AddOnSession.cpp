@@ -85,6 +85,19 @@ std::vector<std::wstring> SubkeyNames(HKEY key) {
   return names;
 }
 
+// Deletes a key that has neither subkeys nor values.
+bool DeleteIfEmpty(HKEY root, const wchar_t* path) {
+  DWORD subkeys = 1;
+  DWORD values = 1;
+  {
+    const RegistryKey key = OpenKey(root, path);
+    if (!key || RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
+                                 nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+      return false;
+  }
+  return subkeys == 0 && values == 0 && RegDeleteKeyW(root, path) == ERROR_SUCCESS;
+}
+
 // The BMP file image that SaveBitmap wrote after its 32-bit length.
 std::string StreamContents(IStream& stream) {
   const LARGE_INTEGER start{};
@@ -305,6 +318,12 @@ void AddOnSession::Uninstall(const std::filesystem::path& library) {
   const LONG removed = RegDeleteKeyW(HKEY_LOCAL_MACHINE, key.c_str());
   transcript_.Line(std::string("  the host's add-on key removed: ") +
                    (removed == ERROR_SUCCESS ? "yes" : "no"));
+  // The reference host has no installation of its own: the keys above the add-on's came with
+  // it and go with it, unless something else is kept in them.
+  int emptied = 0;
+  for (const wchar_t* parent : {kAddOnsKey, L"Software\\Albea\\GIS", L"Software\\Albea"})
+    if (DeleteIfEmpty(HKEY_LOCAL_MACHINE, parent)) ++emptied;
+  transcript_.Line("  empty keys above it removed: " + std::to_string(emptied));
 }
 
 }  // namespace demo

@@ -13,17 +13,18 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <sstream>
 
 #include "platform/text.h"
 #include "refhost/RefHost.h"
 #include "refhost/demo/AddOnSession.h"
 #include "refhost/demo/MainWindow.h"
+#include "refhost/demo/MapChanges.h"
 #include "refhost/demo/Script.h"
 #include "refhost/demo/ScriptedSession.h"
 #include "refhost/demo/Transcript.h"
@@ -95,12 +96,6 @@ void WriteFile(const fs::path& path, const std::string& text) {
   if (!file) throw ESessionError("cannot write " + path.string());
 }
 
-std::vector<refhost::MapObject> Objects(const refhost::Host& host) {
-  std::vector<refhost::MapObject> objects;
-  for (const std::string& id : host.ObjectIDs()) objects.push_back(host.Object(id));
-  return objects;
-}
-
 std::string SizeText(const refmap::MapSize& size) {
   return std::to_string(size.Objects) + " objects, " + std::to_string(size.Shapes) + " shapes, " +
          std::to_string(size.Points) + " points";
@@ -118,21 +113,9 @@ void DrawPictures(const Arguments& arguments, const std::vector<refhost::MapObje
   second.Objects = after;
   second.Marked = session.Marked();
   second.Clicks = session.Clicks();
-  for (const refhost::MapObject& object : after) {
-    const auto old =
-        std::find_if(before.begin(), before.end(), [&](const auto& o) { return o.ID == object.ID; });
-    if (old == before.end()) {
-      second.NewObjects.insert(object.ID);
-      continue;
-    }
-    bool same = old->Shapes.size() == object.Shapes.size();
-    for (std::size_t i = 0; same && i < object.Shapes.size(); ++i)
-      same = old->Shapes[i].Points.size() == object.Shapes[i].Points.size() &&
-             std::equal(
-                 old->Shapes[i].Points.begin(), old->Shapes[i].Points.end(), object.Shapes[i].Points.begin(),
-                 [](const TM2Point& a, const TM2Point& b) { return std::memcmp(&a, &b, sizeof a) == 0; });
-    if (!same) second.ChangedObjects.insert(object.ID);
-  }
+  const MapChanges changes = ChangesBetween(before, after);
+  second.NewObjects.insert(changes.Created.begin(), changes.Created.end());
+  second.ChangedObjects.insert(changes.Changed.begin(), changes.Changed.end());
   const refmap::Frame frame = refmap::Union(refmap::FrameOf(before), refmap::FrameOf(after));
   WriteFile(arguments.Output / "before.svg", refmap::DrawSvg(first, frame));
   WriteFile(arguments.Output / "after.svg", refmap::DrawSvg(second, frame));
@@ -153,7 +136,7 @@ int Run(const Arguments& arguments) {
     std::snprintf(took, sizeof took, "%.0f ms", readMs);
     transcript.Line("  " + SizeText(size) + ", read in " + took);
     const std::vector<Step> steps = ParseScript(ReadFile(arguments.Script));
-    const std::vector<refhost::MapObject> before = Objects(host);
+    const std::vector<refhost::MapObject> before = MapObjects(host);
 
     AddOnSession* current = nullptr;
     MainWindow mainWindow("Reference host: " + Utf8(arguments.Map.filename().wstring()),
@@ -179,7 +162,7 @@ int Run(const Arguments& arguments) {
                                 arguments.LabelProperty);
         for (const Step& step : steps) session.Do(step);
 
-        const std::vector<refhost::MapObject> after = Objects(host);
+        const std::vector<refhost::MapObject> after = MapObjects(host);
         transcript.Heading("Save the map");
         WriteFile(arguments.Output / "result.geojson", refmap::WriteGeoJson(host));
         transcript.Line("  result.geojson: " + SizeText(refmap::SizeOf(host)));

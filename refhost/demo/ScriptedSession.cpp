@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
-#include <set>
 
 #include "platform/NumberText.h"
 #include "platform/text.h"
+#include "refhost/demo/MapChanges.h"
 #include "refhost/demo/ToolWindowUser.h"
 #include "refhost/map/GeoJson.h"
 #include "refhost/map/Picture.h"
@@ -17,18 +16,6 @@ namespace demo {
 namespace {
 
 constexpr std::int32_t kLeftButton = 0;
-
-bool SamePoints(const std::vector<TM2Point>& a, const std::vector<TM2Point>& b) {
-  return a.size() == b.size() &&
-         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(TM2Point)) == 0);
-}
-
-bool SameShapes(const std::vector<refhost::Shape>& a, const std::vector<refhost::Shape>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i].Style != b[i].Style || !SamePoints(a[i].Points, b[i].Points)) return false;
-  return true;
-}
 
 // A number of the script as the user types it: with the decimal separator of the user's locale.
 std::string Typed(const std::string& number) {
@@ -64,9 +51,7 @@ ScriptedSession::ScriptedSession(refhost::Host& host, AddOnSession& addOn, MainW
       commands_(std::move(commands)),
       transcript_(transcript),
       labelProperty_(std::move(labelProperty)) {
-  std::vector<refhost::MapObject> objects;
-  for (const std::string& id : host_.ObjectIDs()) objects.push_back(host_.Object(id));
-  const refmap::Frame frame = refmap::FrameOf(objects);
+  const refmap::Frame frame = refmap::FrameOf(MapObjects(host_));
   view_.OriginX = frame.MinX;
   view_.OriginY = frame.MaxY;
   view_.Scale = std::max((frame.MaxX - frame.MinX) / kViewWidth, (frame.MaxY - frame.MinY) / kViewHeight);
@@ -154,8 +139,7 @@ void ScriptedSession::Do(const RunOperation& step) {
                                     [&](const HostCommand& c) { return c.Caption == caption; });
   if (command == commands_.end()) throw ESessionError("the add-on has no command " + Quoted(caption));
 
-  std::map<std::string, std::vector<refhost::Shape>> shapesBefore;
-  for (const std::string& id : host_.ObjectIDs()) shapesBefore[id] = host_.Object(id).Shapes;
+  const std::vector<refhost::MapObject> before = MapObjects(host_);
 
   ToolWindowUser user(OpenWindow(step, *command), transcript_);
   transcript_.Line("  the window " + Quoted(user.Caption()) + " opened, owned by the host's main window");
@@ -185,16 +169,9 @@ void ScriptedSession::Do(const RunOperation& step) {
   }
   transcript_.Line("  progress bar at " + std::to_string(user.Progress()) + " %");
 
-  std::vector<std::string> created;
-  std::vector<std::string> changed;
-  for (const std::string& id : host_.ObjectIDs()) {
-    const auto before = shapesBefore.find(id);
-    if (before == shapesBefore.end()) {
-      created.push_back(id);
-    } else if (!SameShapes(before->second, host_.Object(id).Shapes)) {
-      changed.push_back(id);
-    }
-  }
+  const MapChanges changes = ChangesBetween(before, MapObjects(host_));
+  const std::vector<std::string>& created = changes.Created;
+  const std::vector<std::string>& changed = changes.Changed;
   transcript_.Line("  the map now: " + std::to_string(host_.ObjectIDs().size()) + " objects; created " +
                    std::to_string(created.size()) + (created.empty() ? "" : " (" + IdList(created) + ")") +
                    ", changed " + std::to_string(changed.size()) +

@@ -3,7 +3,6 @@
 // and what it showed goes into the transcript.
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
