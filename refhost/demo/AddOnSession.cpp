@@ -1,5 +1,6 @@
 #include "refhost/demo/AddOnSession.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -215,16 +216,43 @@ void AddOnSession::Attach() {
   transcript_.Line("  map editors attached to the map view: " + std::to_string(host_.EditorCount()));
 }
 
+template <class Record, class List>
+std::vector<Record> AddOnSession::ReadRecords(List& list, const std::string& listName) {
+  std::int32_t count = 0;
+  Check(list.GetCount(&count), listName + ".GetCount");
+  std::vector<Record> records(static_cast<std::size_t>(std::max(count, 0)));
+  for (std::int32_t index = 0; index < count; ++index)
+    Check(list.GetItem(index, &records[static_cast<std::size_t>(index)]),
+          listName + ".GetItem(" + std::to_string(index) + ")");
+  return records;
+}
+
+std::filesystem::path AddOnSession::SaveGlyph(std::int32_t id, M2Handle32 glyph,
+                                              const std::filesystem::path& folder) {
+  InterfacePtr<IStream> stream;
+  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.Out())))
+    throw ESessionError("no memory for a stream");
+  const auto bitmap = reinterpret_cast<HBITMAP>(static_cast<std::uintptr_t>(glyph));
+  Check(addOn_->SaveBitmap(stream.Get(), bitmap),
+        "IM2AddOn.SaveBitmap(glyph of command " + std::to_string(id) + ")");
+  const std::string bytes = StreamContents(*stream.Get());
+  std::uint32_t length = 0;
+  if (bytes.size() >= 4) std::memcpy(&length, bytes.data(), 4);
+  if (bytes.size() < 4 || length != bytes.size() - 4)
+    throw ESessionError("the glyph stream's length does not match its image");
+  const std::string image = bytes.substr(4);
+  const std::filesystem::path file = folder / ("glyph-" + std::to_string(id) + ".bmp");
+  std::ofstream(file, std::ios::binary).write(image.data(), static_cast<std::streamsize>(image.size()));
+  transcript_.Line("    glyph: " + GlyphDescription(image) + ", written to " + file.filename().string());
+  return file;
+}
+
 std::vector<HostCommand> AddOnSession::Commands(const std::filesystem::path& glyphFolder) {
   transcript_.Heading("The add-on's commands");
   InterfacePtr<IM2MacroAttrsList> list;
   Check(addOn_->GetMacros(list.Out()), "IM2AddOn.GetMacros");
-  std::int32_t count = 0;
-  Check(list->GetCount(&count), "IM2MacroAttrsList.GetCount");
   std::vector<HostCommand> commands;
-  for (std::int32_t index = 0; index < count; ++index) {
-    TM2MacroAttrs record{};
-    Check(list->GetItem(index, &record), "IM2MacroAttrsList.GetItem(" + std::to_string(index) + ")");
+  for (const TM2MacroAttrs& record : ReadRecords<TM2MacroAttrs>(*list.Get(), "IM2MacroAttrsList")) {
     HostCommand command;
     command.ID = record.ID;
     command.Caption = record.Caption.Text();
@@ -235,25 +263,7 @@ std::vector<HostCommand> AddOnSession::Commands(const std::filesystem::path& gly
     transcript_.Line("  command " + std::to_string(command.ID) + ": " + Quoted(command.Caption) +
                      " in menu " + Quoted(command.MenuPath) + ", toolbar " + Quoted(command.ToolBar) +
                      ", group " + Quoted(command.Group) + ", glyph " + Quoted(command.Glyph));
-    if (record.Bitmap != 0) {
-      InterfacePtr<IStream> stream;
-      if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.Out())))
-        throw ESessionError("no memory for a stream");
-      const auto bitmap = reinterpret_cast<HBITMAP>(static_cast<std::uintptr_t>(record.Bitmap));
-      Check(addOn_->SaveBitmap(stream.Get(), bitmap),
-            "IM2AddOn.SaveBitmap(glyph of command " + std::to_string(command.ID) + ")");
-      const std::string bytes = StreamContents(*stream.Get());
-      std::uint32_t length = 0;
-      if (bytes.size() >= 4) std::memcpy(&length, bytes.data(), 4);
-      if (bytes.size() < 4 || length != bytes.size() - 4)
-        throw ESessionError("the glyph stream's length does not match its image");
-      const std::string image = bytes.substr(4);
-      command.GlyphFile = glyphFolder / ("glyph-" + std::to_string(command.ID) + ".bmp");
-      std::ofstream(command.GlyphFile, std::ios::binary)
-          .write(image.data(), static_cast<std::streamsize>(image.size()));
-      transcript_.Line("    glyph: " + GlyphDescription(image) + ", written to " +
-                       command.GlyphFile.filename().string());
-    }
+    if (record.Bitmap != 0) command.GlyphFile = SaveGlyph(command.ID, record.Bitmap, glyphFolder);
     commands.push_back(std::move(command));
   }
   return commands;
@@ -269,12 +279,9 @@ std::vector<ContextCommand> AddOnSession::ContextMenu(TPoint point) {
   InterfacePtr<IM2ContextMacroAttrsList> list;
   Check(host_.GetContextMacros(point, list),
         "IM2Editor.GetContextMacros(" + std::to_string(point.X) + ", " + std::to_string(point.Y) + ")");
-  std::int32_t count = 0;
-  Check(list->GetCount(&count), "IM2ContextMacroAttrsList.GetCount");
   std::vector<ContextCommand> commands;
-  for (std::int32_t index = 0; index < count; ++index) {
-    TM2ContextMacroAttrs record{};
-    Check(list->GetItem(index, &record), "IM2ContextMacroAttrsList.GetItem(" + std::to_string(index) + ")");
+  for (const TM2ContextMacroAttrs& record :
+       ReadRecords<TM2ContextMacroAttrs>(*list.Get(), "IM2ContextMacroAttrsList")) {
     commands.push_back({record.ID, std::string(record.Name.Text()), std::string(record.Caption.Text()),
                         std::string(record.MenuPath.Text())});
     transcript_.Line("    item " + std::to_string(record.ID) + ": menu path " +

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/M2Interfaces.h"
+#include "host/M2Records.h"
 #include "platform/InterfacePtr.h"
 #include "refhost/RefHost.h"
 #include "refhost/demo/Transcript.h"
@@ -76,6 +77,11 @@ class AddOnSession {
 
  private:
   void Check(HRESULT result, const std::string& call);
+  // Every record of a command list, each read through a checked call.
+  template <class Record, class List>
+  std::vector<Record> ReadRecords(List& list, const std::string& listName);
+  // The glyph as SaveBitmap writes it into a stream, saved as a BMP file in the folder.
+  std::filesystem::path SaveGlyph(std::int32_t id, M2Handle32 glyph, const std::filesystem::path& folder);
 
   refhost::Host& host_;
   Transcript& transcript_;
