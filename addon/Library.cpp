@@ -22,18 +22,11 @@ namespace {
 
 // --- registry ---
 
-std::wstring Wide(std::u16string_view text) {
-  static_assert(sizeof(wchar_t) == sizeof(char16_t));
-  return {reinterpret_cast<const wchar_t*>(text.data()), text.size()};
-}
-
-std::wstring WideFromCp1251(std::string_view cp1251) { return Wide(platform::Cp1251ToUtf16(cp1251)); }
-
 // A key path is given from its root key; the registry functions take it without the leading
 // backslash.
 std::wstring KeyPath(std::string_view cp1251Path) {
   if (!cp1251Path.empty() && cp1251Path.front() == '\\') cp1251Path.remove_prefix(1);
-  return WideFromCp1251(cp1251Path);
+  return platform::Cp1251ToWide(cp1251Path);
 }
 
 // A registry key opened for writing, closed when it goes. Each operation raises
@@ -112,7 +105,7 @@ std::string InprocServerKey(const platform::TComObjectFactory& factory) {
 
 void RegisterComClass(const platform::TComObjectFactory& factory, const std::wstring& libraryPath) {
   TRegistryKey(HKEY_CLASSES_ROOT, ClassKey(factory), kClassRegistryFailure)
-      .SetString(L"", WideFromCp1251(factory.Description()));
+      .SetString(L"", platform::Cp1251ToWide(factory.Description()));
   TRegistryKey(HKEY_CLASSES_ROOT, InprocServerKey(factory), kClassRegistryFailure)
       .SetString(L"", libraryPath);
 }
@@ -137,7 +130,7 @@ void RegisterAddOn(TM2CustomAddon& addOn, const std::string& baseKey, bool activ
   addOn.GetInfo(info);
   TRegistryKey key(HKEY_LOCAL_MACHINE, JoinPath({baseKey, GuidToText(info.Guid)}),
                    "Ошибка при регистрации расширения"_cp1251);
-  key.SetString(L"", WideFromCp1251(info.Caption.Text()));
+  key.SetString(L"", platform::Cp1251ToWide(info.Caption.Text()));
   key.SetString(L"Active", active ? L"1" : L"0");
   key.Flush();
 }

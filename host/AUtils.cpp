@@ -33,9 +33,7 @@ std::string GuidToText(const GUID& guid) {
   wchar_t text[128];
   const int written = StringFromGUID2(guid, text, 128);  // counts the terminating zero
   if (written <= 0) throw platform::Exception("Ошибка при конвертации GUID'а в строку"_cp1251);
-  static_assert(sizeof(wchar_t) == sizeof(char16_t));
-  return platform::Utf16ToCp1251(
-      {reinterpret_cast<const char16_t*>(text), static_cast<std::size_t>(written - 1)});
+  return platform::WideToCp1251({text, static_cast<std::size_t>(written - 1)});
 }
 
 namespace {

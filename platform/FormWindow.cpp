@@ -20,11 +20,6 @@ constexpr wchar_t kFormClassName[] = L"PlatformForm";
 constexpr DWORD kFormStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_TOOLWINDOW;
 
-std::wstring Wide(std::string_view cp1251) {
-  const std::u16string text = Cp1251ToUtf16(cp1251);
-  return {text.begin(), text.end()};
-}
-
 // The module this code is linked into: the add-on's library, or a test program.
 HINSTANCE ThisModule() {
   static const HINSTANCE module = [] {
@@ -169,7 +164,7 @@ void TForm::CreateHandle() {
   try {
     Font_.reset(CreateFormFont());
     // The window procedure takes the handle at WM_NCCREATE, so that every message finds it.
-    if (!CreateWindowExW(params.ExStyle, kFormClassName, Wide(params.Caption).c_str(),
+    if (!CreateWindowExW(params.ExStyle, kFormClassName, Cp1251ToWide(params.Caption).c_str(),
                          params.Style & ~WS_VISIBLE, params.X, params.Y, params.Width, params.Height,
                          params.WndParent, nullptr, ThisModule(), this))
       throw Exception("Error creating window");
@@ -263,7 +258,7 @@ std::intptr_t TForm::HandleMessage(HWND window, unsigned message, std::uintptr_t
 void TControl::CreateWindowIn(HWND parent, HFONT font) {
   const DWORD style = WS_CHILD | Style() | (Visible_ ? WS_VISIBLE : 0) | (Enabled_ ? 0 : WS_DISABLED);
   const HWND window = CreateWindowExW(
-      ExStyle(), ClassName(), Wide(Text_).c_str(), style, Bounds_.Left, Bounds_.Top, Bounds_.Width,
+      ExStyle(), ClassName(), Cp1251ToWide(Text_).c_str(), style, Bounds_.Left, Bounds_.Top, Bounds_.Width,
       Bounds_.Height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(Id_)), ThisModule(), nullptr);
   if (!window) throw Exception("Error creating window");
   Window_.reset(window);
@@ -273,7 +268,7 @@ void TControl::CreateWindowIn(HWND parent, HFONT font) {
 // --- the message box and the application's title ---
 
 int ShowMessageBox(std::string_view text, std::string_view caption, unsigned flags) {
-  return MessageBoxW(GetActiveWindow(), Wide(text).c_str(), Wide(caption).c_str(), flags);
+  return MessageBoxW(GetActiveWindow(), Cp1251ToWide(text).c_str(), Cp1251ToWide(caption).c_str(), flags);
 }
 
 std::string ApplicationTitle() {

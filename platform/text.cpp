@@ -53,4 +53,19 @@ std::string Utf16ToCp1251(std::u16string_view utf16) {
   return out;
 }
 
+#ifdef _WIN32
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
+
+std::wstring Cp1251ToWide(std::string_view cp1251) {
+  const std::u16string text = Cp1251ToUtf16(cp1251);
+  return {reinterpret_cast<const wchar_t*>(text.data()), text.size()};
+}
+
+std::string WideToCp1251(std::wstring_view wide) {
+  return Utf16ToCp1251({reinterpret_cast<const char16_t*>(wide.data()), wide.size()});
+}
+
+#endif
+
 }  // namespace platform

@@ -62,6 +62,11 @@ std::string Utf8ToCp1251(std::string_view utf8);
 std::string Cp1251ToUtf8(std::string_view cp1251);
 std::u16string Cp1251ToUtf16(std::string_view cp1251);
 std::string Utf16ToCp1251(std::u16string_view utf16);
+#ifdef _WIN32
+// The same, for the wide strings of the Windows API (UTF-16 there).
+std::wstring Cp1251ToWide(std::string_view cp1251);
+std::string WideToCp1251(std::wstring_view wide);
+#endif
 
 // --- compile-time literals ---
 

@@ -15,12 +15,6 @@ namespace refhost {
 
 namespace {
 
-std::string WindowTextCp1251(HWND window) {
-  wchar_t text[1024] = {};
-  const int length = GetWindowTextW(window, text, 1024);
-  return platform::Utf16ToCp1251(std::u16string_view(reinterpret_cast<const char16_t*>(text), length));
-}
-
 bool ShowsControl(HWND box, int id) {
   const HWND control = GetDlgItem(box, id);
   return control && IsWindowVisible(control);
@@ -90,6 +84,12 @@ void PressKey(WPARAM key) {
   PostMessageW(focus, WM_KEYDOWN, key, 1);
   PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
   PumpMessages();
+}
+
+std::string WindowTextCp1251(HWND window) {
+  wchar_t text[1024] = {};
+  const int length = GetWindowTextW(window, text, 1024);
+  return platform::WideToCp1251({text, static_cast<std::size_t>(length)});
 }
 
 std::wstring WindowText(HWND window) {

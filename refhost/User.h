@@ -34,6 +34,7 @@ void PressKey(WPARAM key);
 void ClickAt(HWND window, int x, int y);
 // What the system shows of a window: its text, its class, its place in its parent's client area.
 std::wstring WindowText(HWND window);
+std::string WindowTextCp1251(HWND window);
 std::wstring ClassOf(HWND window);
 platform::TBounds PlaceOf(HWND window);
 #endif

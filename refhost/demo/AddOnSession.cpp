@@ -21,16 +21,6 @@ using RegisterAddOnFunction = HRESULT(WINAPI*)(const char* appliedId, BOOL activ
 
 constexpr wchar_t kAddOnsKey[] = L"Software\\Albea\\GIS\\AddOns";
 
-std::wstring Wide(std::string_view cp1251) {
-  const std::u16string text = platform::Cp1251ToUtf16(cp1251);
-  return std::wstring(text.begin(), text.end());
-}
-
-std::string Cp1251(std::wstring_view wide) {
-  return platform::Utf16ToCp1251(
-      std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
-}
-
 // A library loaded for its registration exports, freed at the end of the scope.
 class LoadedLibrary {
  public:
@@ -185,17 +175,19 @@ void AddOnSession::Create() {
     const RegistryKey entry = OpenKey(addOns.get(), name);
     const std::wstring caption = StringValue(entry.get(), nullptr);
     const std::wstring active = StringValue(entry.get(), L"Active");
-    transcript_.Line("  HKLM\\Software\\Albea\\GIS\\AddOns\\" + Cp1251(name) + " = " +
-                     Quoted(Cp1251(caption)) + ", Active = " + Quoted(Cp1251(active)));
+    transcript_.Line("  HKLM\\Software\\Albea\\GIS\\AddOns\\" + platform::WideToCp1251(name) + " = " +
+                     Quoted(platform::WideToCp1251(caption)) +
+                     ", Active = " + Quoted(platform::WideToCp1251(active)));
     if (!found && active == L"1" && SUCCEEDED(CLSIDFromString(name.c_str(), &class_))) found = true;
   }
   if (!found) throw ESessionError("no active add-on is registered");
 
   const std::string classText = GuidToText(class_);
-  const RegistryKey server = OpenKey(HKEY_CLASSES_ROOT, L"CLSID\\" + Wide(classText) + L"\\InprocServer32");
+  const RegistryKey server =
+      OpenKey(HKEY_CLASSES_ROOT, L"CLSID\\" + platform::Cp1251ToWide(classText) + L"\\InprocServer32");
   if (server)
-    transcript_.Line("  HKCR\\CLSID\\" + classText +
-                     "\\InprocServer32 = " + Quoted(Cp1251(StringValue(server.get(), nullptr))));
+    transcript_.Line("  HKCR\\CLSID\\" + classText + "\\InprocServer32 = " +
+                     Quoted(platform::WideToCp1251(StringValue(server.get(), nullptr))));
 
   transcript_.Heading("Create the add-on through COM");
   Check(CoCreateInstance(class_, nullptr, CLSCTX_INPROC_SERVER, IM2AddOn::Iid,
@@ -321,7 +313,7 @@ void AddOnSession::Uninstall(const std::filesystem::path& library) {
   transcript_.Heading("Uninstall " + library.filename().string());
   const LoadedLibrary loaded(library);
   Check(loaded.Export<RegisterServerFunction>("DllUnregisterServer")(), "DllUnregisterServer()");
-  const std::wstring key = std::wstring(kAddOnsKey) + L"\\" + Wide(GuidToText(class_));
+  const std::wstring key = std::wstring(kAddOnsKey) + L"\\" + platform::Cp1251ToWide(GuidToText(class_));
   const LONG removed = RegDeleteKeyW(HKEY_LOCAL_MACHINE, key.c_str());
   transcript_.Line(std::string("  the host's add-on key removed: ") +
                    (removed == ERROR_SUCCESS ? "yes" : "no"));

@@ -14,15 +14,10 @@ constexpr wchar_t kClassName[] = L"M2ReferenceHost";
 constexpr UINT kCommandBase = 0x1000;
 constexpr int kGlyphSize = 16;
 
-std::wstring Wide(std::string_view cp1251) {
-  const std::u16string text = platform::Cp1251ToUtf16(cp1251);
-  return std::wstring(text.begin(), text.end());
-}
-
 std::string MenuString(HMENU menu, int position) {
   wchar_t text[256] = {};
   const int length = GetMenuStringW(menu, position, text, 256, MF_BYPOSITION);
-  return platform::Utf16ToCp1251(std::u16string_view(reinterpret_cast<const char16_t*>(text), length));
+  return platform::WideToCp1251({text, static_cast<std::size_t>(length)});
 }
 
 // The item of a menu whose text is the one given, by position; -1 when there is none.
@@ -77,8 +72,8 @@ MainWindow::MainWindow(std::string_view titleUtf8, CommandHandler onCommand)
   RegisterWindowClass(&WindowProcedure);
   menu_ = CreateMenu();
   window_ =
-      CreateWindowExW(0, kClassName, Wide(platform::Utf8ToCp1251(titleUtf8)).c_str(), WS_OVERLAPPEDWINDOW, 0,
-                      0, 1000, 760, nullptr, menu_, GetModuleHandleW(nullptr), this);
+      CreateWindowExW(0, kClassName, platform::Cp1251ToWide(platform::Utf8ToCp1251(titleUtf8)).c_str(),
+                      WS_OVERLAPPEDWINDOW, 0, 0, 1000, 760, nullptr, menu_, GetModuleHandleW(nullptr), this);
   if (!window_) throw ESessionError("cannot create the host's main window (is there a display?)");
   toolbar_ =
       CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS,
@@ -121,7 +116,8 @@ HMENU MainWindow::MenuHolding(const std::vector<std::string>& pathParts) {
       continue;
     }
     const HMENU submenu = CreatePopupMenu();
-    AppendMenuW(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(submenu), Wide(pathParts[i]).c_str());
+    AppendMenuW(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(submenu),
+                platform::Cp1251ToWide(pathParts[i]).c_str());
     menu = submenu;
   }
   return menu;
@@ -132,7 +128,7 @@ void MainWindow::AddCommands(const std::vector<HostCommand>& commands) {
     const UINT id = kCommandBase + static_cast<UINT>(command.ID);
     std::vector<std::string> parts = PathParts(command.MenuPath);
     if (parts.empty()) parts.push_back(command.Caption);
-    AppendMenuW(MenuHolding(parts), MF_STRING, id, Wide(parts.back()).c_str());
+    AppendMenuW(MenuHolding(parts), MF_STRING, id, platform::Cp1251ToWide(parts.back()).c_str());
     if (command.ToolBar.empty() || command.GlyphFile.empty()) continue;
     const auto glyph = static_cast<HBITMAP>(LoadImageW(nullptr, command.GlyphFile.c_str(), IMAGE_BITMAP,
                                                        kGlyphSize, kGlyphSize, LR_LOADFROMFILE));

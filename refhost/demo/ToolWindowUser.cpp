@@ -3,7 +3,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <climits>
 #include <cwchar>
 
 #include "platform/text.h"
@@ -12,12 +11,6 @@
 namespace demo {
 
 namespace {
-
-std::string TextOf(HWND window) {
-  wchar_t text[512] = {};
-  const int length = GetWindowTextW(window, text, 512);
-  return platform::Utf16ToCp1251(std::u16string_view(reinterpret_cast<const char16_t*>(text), length));
-}
 
 BOOL CALLBACK CollectOwned(HWND window, LPARAM found) {
   auto& list = *reinterpret_cast<std::pair<HWND, std::vector<HWND>>*>(found);
@@ -30,12 +23,10 @@ bool IsKind(const std::wstring& className, std::wstring_view kind) {
   return _wcsicmp(className.c_str(), std::wstring(kind).c_str()) == 0;
 }
 
-void Click(HWND control, int x, int y) { refhost::ClickAt(control, x, y); }
-
 void ClickCentre(HWND control) {
   RECT client{};
   GetClientRect(control, &client);
-  Click(control, client.right / 2, client.bottom / 2);
+  refhost::ClickAt(control, client.right / 2, client.bottom / 2);
 }
 
 }  // namespace
@@ -55,7 +46,7 @@ HWND NewOwnedWindow(HWND owner, const std::vector<HWND>& before) {
 ToolWindowUser::ToolWindowUser(HWND window, Transcript& transcript)
     : window_(window), transcript_(transcript) {}
 
-std::string ToolWindowUser::Caption() const { return TextOf(window_); }
+std::string ToolWindowUser::Caption() const { return refhost::WindowTextCp1251(window_); }
 
 std::vector<ToolWindowUser::Control> ToolWindowUser::Controls() const {
   std::vector<Control> controls;
@@ -63,7 +54,7 @@ std::vector<ToolWindowUser::Control> ToolWindowUser::Controls() const {
     RECT place{};
     GetWindowRect(child, &place);
     MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&place), 2);
-    controls.push_back({child, refhost::ClassOf(child), TextOf(child), place});
+    controls.push_back({child, refhost::ClassOf(child), refhost::WindowTextCp1251(child), place});
   }
   return controls;
 }
@@ -96,11 +87,11 @@ void ToolWindowUser::TypeNextTo(std::string_view label, std::string_view text) {
   for (const char16_t c : platform::Cp1251ToUtf16(text)) PostMessageW(edit.Window, WM_CHAR, c, 1);
   refhost::PumpMessages();
   transcript_.Line("  type " + Quoted(text) + " into the box next to " + Quoted(label) + ": it shows " +
-                   Quoted(TextOf(edit.Window)));
+                   Quoted(refhost::WindowTextCp1251(edit.Window)));
 }
 
 std::string ToolWindowUser::TextNextTo(std::string_view label) const {
-  return TextOf(RightOf(L"Edit", label, Controls()).Window);
+  return refhost::WindowTextCp1251(RightOf(L"Edit", label, Controls()).Window);
 }
 
 void ToolWindowUser::Check(std::string_view caption) {
@@ -108,7 +99,7 @@ void ToolWindowUser::Check(std::string_view caption) {
   if (SendMessageW(box.Window, BM_GETCHECK, 0, 0) != BST_CHECKED) {
     RECT client{};
     GetClientRect(box.Window, &client);
-    Click(box.Window, 6, client.bottom / 2);
+    refhost::ClickAt(box.Window, 6, client.bottom / 2);
   }
   const bool checked = SendMessageW(box.Window, BM_GETCHECK, 0, 0) == BST_CHECKED;
   transcript_.Line("  check " + Quoted(caption) + ": " + (checked ? "checked" : "NOT checked"));
@@ -122,16 +113,17 @@ void ToolWindowUser::SetCount(std::string_view label, int count) {
   RECT client{};
   GetClientRect(arrows.Window, &client);
   int clicks = 0;
-  for (int shown = std::stoi("0" + TextOf(edit.Window)); shown != count && clicks < 2000; ++clicks) {
+  for (int shown = std::stoi("0" + refhost::WindowTextCp1251(edit.Window)); shown != count && clicks < 2000;
+       ++clicks) {
     const bool up = shown < count;
-    Click(arrows.Window, client.right / 2, up ? client.bottom / 4 : client.bottom * 3 / 4);
-    const int now = std::stoi("0" + TextOf(edit.Window));
+    refhost::ClickAt(arrows.Window, client.right / 2, up ? client.bottom / 4 : client.bottom * 3 / 4);
+    const int now = std::stoi("0" + refhost::WindowTextCp1251(edit.Window));
     if (now == shown) break;  // the arrows do not move it any further
     shown = now;
   }
   transcript_.Line("  " + std::to_string(clicks) + " clicks on the arrows next to " + Quoted(label) +
-                   ": it shows " + Quoted(TextOf(edit.Window)));
-  if (TextOf(edit.Window) != std::to_string(count))
+                   ": it shows " + Quoted(refhost::WindowTextCp1251(edit.Window)));
+  if (refhost::WindowTextCp1251(edit.Window) != std::to_string(count))
     throw ESessionError("the count " + std::to_string(count) + " cannot be set");
 }
 
