@@ -6,8 +6,7 @@
 #include "platform/text.h"
 
 #ifdef _WIN32
-#include <memory>
-#include <type_traits>
+#include "platform/Handle.h"
 #else
 #include <cstdio>
 #endif
@@ -37,13 +36,6 @@ std::string GuidToText(const GUID& guid) {
 }
 
 namespace {
-
-// An owned GDI handle: the handle type and the function that frees it.
-template <auto Free>
-struct FreeHandle {
-  void operator()(auto handle) const { Free(handle); }
-};
-using UniqueDC = std::unique_ptr<std::remove_pointer_t<HDC>, FreeHandle<DeleteDC>>;
 
 // A BITMAPINFO with room for the largest colour table.
 struct DibInfo {
@@ -88,8 +80,8 @@ std::vector<std::uint8_t> EncodeBmpFile(HBITMAP bitmap) {
   info.Header.biBitCount = bitCount;
   info.Header.biCompression = BI_RGB;
 
-  const UniqueDC dc(CreateCompatibleDC(nullptr));
-  if (!dc || GetDIBits(dc.get(), bitmap, 0, description.bmHeight, pixels.data(),
+  const platform::TMemoryDCHandle dc(CreateCompatibleDC(nullptr));
+  if (!dc || GetDIBits(dc.Get(), bitmap, 0, description.bmHeight, pixels.data(),
                        reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS) != description.bmHeight)
     throw platform::Exception("Не удалось прочитать точечный рисунок"_cp1251);
   // GetDIBits may leave these as it likes; the file states them plainly.

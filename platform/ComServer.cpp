@@ -4,8 +4,8 @@
 #include <new>
 #include <vector>
 
-#include "platform/Forms.h"
 #include "platform/InterfacePtr.h"
+#include "platform/MessageBox.h"
 #include "platform/exceptions.h"
 
 namespace platform {

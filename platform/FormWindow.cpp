@@ -1,5 +1,5 @@
 // The Win32 side of the form layer: the form's window class and procedure, making and
-// destroying the windows, the dialog-key hook, the message box and the application's title.
+// destroying the windows and the dialog-key hook.
 #include <windows.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 
 #include "platform/Forms.h"
 #include "platform/FormsWin32.h"
+#include "platform/Module.h"
 #include "platform/exceptions.h"
 #include "platform/text.h"
 
@@ -19,18 +20,6 @@ constexpr wchar_t kFormClassName[] = L"PlatformForm";
 // A tool window: small caption, close box only, fixed size.
 constexpr DWORD kFormStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_TOOLWINDOW;
-
-// The module this code is linked into: the add-on's library, or a test program.
-HINSTANCE ThisModule() {
-  static const HINSTANCE module = [] {
-    static const char anchor = 0;
-    HMODULE found = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&anchor), &found);
-    return found;
-  }();
-  return module;
-}
 
 void InitCommonControlsOnce() {
   static const bool initialized = [] {
@@ -58,24 +47,20 @@ class TDialogKeys {
  public:
   void Add(HWND form) {
     forms_.push_back(form);
-    if (!hook_) hook_.reset(SetWindowsHookExW(WH_GETMESSAGE, &Filter, nullptr, GetCurrentThreadId()));
+    if (!hook_) hook_.Reset(SetWindowsHookExW(WH_GETMESSAGE, &Filter, nullptr, GetCurrentThreadId()));
   }
 
   void Remove(HWND form) {
     std::erase(forms_, form);
-    if (forms_.empty()) hook_.reset();
+    if (forms_.empty()) hook_.Reset();
   }
 
  private:
-  struct TUnhook {
-    void operator()(HHOOK hook) const noexcept { UnhookWindowsHookEx(hook); }
-  };
-
   // Takes a key message for a form out of the loop once IsDialogMessageW has handled it.
   static LRESULT CALLBACK Filter(int code, WPARAM removal, LPARAM lParam);
 
   std::vector<HWND> forms_;
-  std::unique_ptr<std::remove_pointer_t<HHOOK>, TUnhook> hook_;
+  THookHandle hook_;
 };
 
 TDialogKeys& DialogKeys() {
@@ -106,7 +91,7 @@ struct TFormWindowProc {
     if (message == WM_NCCREATE) {
       auto* form = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
       SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-      form->Window_.reset(window);
+      form->Window_.Reset(window);
     }
     auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!form) return DefWindowProcW(window, message, wParam, lParam);
@@ -140,9 +125,6 @@ void RegisterFormClassOnce() { static const TFormClass formClass; }
 
 }  // namespace
 
-void TWindowDestroyer::operator()(HWND window) const noexcept { DestroyWindow(window); }
-void TFontDeleter::operator()(HFONT font) const noexcept { DeleteObject(font); }
-
 // --- TForm ---
 
 void TForm::CreateHandle() {
@@ -162,14 +144,14 @@ void TForm::CreateHandle() {
   CreationParams_ = params;
 
   try {
-    Font_.reset(CreateFormFont());
+    Font_.Reset(CreateFormFont());
     // The window procedure takes the handle at WM_NCCREATE, so that every message finds it.
     if (!CreateWindowExW(params.ExStyle, kFormClassName, Cp1251ToWide(params.Caption).c_str(),
                          params.Style & ~WS_VISIBLE, params.X, params.Y, params.Width, params.Height,
                          params.WndParent, nullptr, ThisModule(), this))
       throw Exception("Error creating window");
     DialogKeys().Add(Handle());
-    for (TControl* control : InTabOrder()) control->CreateWindowIn(Handle(), Font_.get());
+    for (TControl* control : InTabOrder()) control->CreateWindowIn(Handle(), Font_.Get());
     ApplyTabOrder();
     for (TControl* control : Controls_) control->Connect();
   } catch (...) {
@@ -179,8 +161,8 @@ void TForm::CreateHandle() {
 }
 
 void TForm::DestroyHandle() {
-  Window_.reset();
-  Font_.reset();
+  Window_.Reset();
+  Font_.Reset();
   CreationParams_.reset();
 }
 
@@ -238,15 +220,15 @@ std::intptr_t TForm::HandleMessage(HWND window, unsigned message, std::uintptr_t
       Focus_ = nullptr;
       for (TControl* control : Controls_) {
         control->ReadBack();
-        (void)control->Window_.release();
+        control->Window_.Detach();
       }
       return 0;
 
     case WM_NCDESTROY:
       DialogKeys().Remove(window);
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      (void)Window_.release();
-      Font_.reset();  // the children are gone too
+      Window_.Detach();
+      Font_.Reset();  // the children are gone too
       CreationParams_.reset();
       break;
   }
@@ -261,26 +243,8 @@ void TControl::CreateWindowIn(HWND parent, HFONT font) {
       ExStyle(), ClassName(), Cp1251ToWide(Text_).c_str(), style, Bounds_.Left, Bounds_.Top, Bounds_.Width,
       Bounds_.Height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(Id_)), ThisModule(), nullptr);
   if (!window) throw Exception("Error creating window");
-  Window_.reset(window);
+  Window_.Reset(window);
   SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-}
-
-// --- the message box and the application's title ---
-
-int ShowMessageBox(std::string_view text, std::string_view caption, unsigned flags) {
-  return MessageBoxW(GetActiveWindow(), Cp1251ToWide(text).c_str(), Cp1251ToWide(caption).c_str(), flags);
-}
-
-std::string ApplicationTitle() {
-  std::wstring path(MAX_PATH, L'\0');
-  DWORD length;
-  while ((length = GetModuleFileNameW(ThisModule(), path.data(), static_cast<DWORD>(path.size()))) ==
-         path.size())
-    path.resize(path.size() * 2);
-  std::wstring_view name(path.data(), length);
-  name.remove_prefix(name.find_last_of(L"\\/") + 1);  // npos + 1 is 0
-  name = name.substr(0, name.rfind(L'.'));
-  return Utf16ToCp1251(std::u16string(name.begin(), name.end()));
 }
 
 }  // namespace platform

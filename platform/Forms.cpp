@@ -1,6 +1,5 @@
 // The form layer's state and events, the same in both builds; the window side of the Win32
-// build is in FormWindow.cpp. The native build's message box sink and application title
-// are at the end.
+// build is in FormWindow.cpp.
 #include "platform/Forms.h"
 
 #include <algorithm>
@@ -11,10 +10,6 @@
 #include "platform/FormsWin32.h"
 #include "platform/exceptions.h"
 #include "platform/text.h"
-
-#ifndef _WIN32
-#include <filesystem>
-#endif
 
 namespace platform {
 
@@ -54,7 +49,7 @@ void TForm::Hide() {
 
 bool TForm::Visible() const { return Visible_; }
 
-HWND TForm::Handle() const { return Window_.get(); }
+HWND TForm::Handle() const { return Window_.Get(); }
 bool TForm::HandleAllocated() const { return Handle() != nullptr; }
 
 void TForm::HandleNeeded() {
@@ -165,7 +160,7 @@ void TControl::SetTabOrder(int tabOrder) {
   Owner_.ApplyTabOrder();
 }
 
-HWND TControl::Handle() const { return Window_.get(); }
+HWND TControl::Handle() const { return Window_.Get(); }
 int TControl::Id() const { return Id_; }
 
 std::intptr_t TControl::Send(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) const {
@@ -185,12 +180,6 @@ void TControl::ReadBack() { Text_ = Text(); }
 
 // --- the standard display of an exception ---
 
-std::string MessageWithFullStop(std::string_view message) {
-  std::string text(message);
-  if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.')) text += '.';
-  return text;
-}
-
 void ShowCurrentException() noexcept {
   try {
     ShowMessageBox(MessageWithFullStop(CurrentExceptionMessage()), ApplicationTitle(), MB_OK | MB_ICONSTOP);
@@ -202,9 +191,6 @@ void ShowCurrentException() noexcept {
 // --- the native build: no windows ---
 
 #ifndef _WIN32
-
-void TWindowDestroyer::operator()(HWND) const noexcept {}
-void TFontDeleter::operator()(HFONT) const noexcept {}
 
 void TForm::CreateHandle() {
   TCreateParams params;
@@ -220,23 +206,6 @@ void TForm::CreateHandle() {
 void TForm::DestroyHandle() { CreationParams_.reset(); }
 
 void TForm::ApplyTabOrder() {}
-
-namespace {
-std::vector<TShownMessage> shownMessages;
-}
-
-int ShowMessageBox(std::string_view text, std::string_view caption, unsigned flags) {
-  shownMessages.push_back({std::string(text), std::string(caption), flags});
-  return IDOK;
-}
-
-std::vector<TShownMessage> TakeShownMessages() { return std::exchange(shownMessages, {}); }
-
-std::string ApplicationTitle() {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string() : Utf8ToCp1251(program.stem().string());
-}
 
 #endif
 

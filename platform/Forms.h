@@ -45,18 +45,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/Handle.h"
+#include "platform/MessageBox.h"
 #include "platform/TObject.h"
 #include "platform/com.h"
-
-#ifndef _WIN32
-using HFONT = struct HFONT__*;
-
-// The MessageBox flags and result in use, with their Win32 values.
-constexpr unsigned MB_OK = 0x00000000;
-constexpr unsigned MB_ICONSTOP = 0x00000010;
-constexpr unsigned MB_ICONERROR = MB_ICONSTOP;
-constexpr int IDOK = 1;
-#endif
 
 namespace platform {
 
@@ -73,16 +65,6 @@ struct TCreateParams {
 };
 
 enum class TCloseAction { None, Hide, Free };
-
-// Owned handles: the window is destroyed, the font deleted, with the object that holds them.
-struct TWindowDestroyer {
-  void operator()(HWND window) const noexcept;
-};
-using TWindowHandle = std::unique_ptr<std::remove_pointer_t<HWND>, TWindowDestroyer>;
-struct TFontDeleter {
-  void operator()(HFONT font) const noexcept;
-};
-using TFontHandle = std::unique_ptr<std::remove_pointer_t<HFONT>, TFontDeleter>;
 
 // The form's caption, its window's position on the screen and the size of its client area,
 // in pixels.
@@ -384,14 +366,6 @@ class TProgressBar : public TControl {
 
 // --- the standard display of an exception ---
 
-// The text of an error box: the message, with a full stop appended when its last character
-// sorts after "." (so "?" gets one too, "!", ")" and "." do not).
-std::string MessageWithFullStop(std::string_view message);
-
-// The application's title, the caption of the error box: the module's file name without
-// its folder and extension (Windows-1251).
-std::string ApplicationTitle();
-
 // Shows the exception being handled in the error box (MB_OK | MB_ICONSTOP, captioned with the
 // application's title): its message, "Out of memory" for a failed allocation, "Unknown
 // exception" for anything that is not a std::exception. Call only inside a catch block.
@@ -410,25 +384,4 @@ bool DispatchEvent(Handler&& handler) noexcept {
   }
 }
 
-// The modal message box, with Win32 MessageBox flags and results, owned by the thread's active
-// window (the active form, when there is one). Texts are Windows-1251.
-// In the native build nothing is shown: the box goes to the sink below and answers IDOK.
-int ShowMessageBox(std::string_view text, std::string_view caption, unsigned flags);
-
 }  // namespace platform
-
-#ifndef _WIN32
-namespace platform {
-
-// A message box that the native build recorded instead of showing.
-struct TShownMessage {
-  std::string Text;
-  std::string Caption;
-  unsigned Flags = 0;
-};
-
-// The boxes shown since the last call, oldest first; the sink is emptied.
-std::vector<TShownMessage> TakeShownMessages();
-
-}  // namespace platform
-#endif

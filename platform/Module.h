@@ -2,17 +2,19 @@
 // the same sources are linked statically into a test program.
 #pragma once
 
+#include <string_view>
+
+#include "platform/Handle.h"
 #include "platform/com.h"
 
-#ifdef _WIN32
 namespace platform {
 
-inline HMODULE ThisModule() {
-  HMODULE module = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCWSTR>(&ThisModule), &module);
-  return module;
-}
+#ifdef _WIN32
+HMODULE ThisModule();
+#endif
+
+// The module's bitmap resource of that name (looked up in capitals, as resource compilers
+// store names), or null when there is none. The native build has no resources.
+TBitmapHandle LoadModuleBitmap(std::string_view name);
 
 }  // namespace platform
-#endif

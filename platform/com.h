@@ -25,6 +25,7 @@ using BOOL = std::int32_t;
 using DWORD = std::uint32_t;
 using HWND = struct HWND__*;
 using HBITMAP = struct HBITMAP__*;
+using HFONT = struct HFONT__*;
 
 struct GUID {
   std::uint32_t Data1;
