@@ -14,8 +14,9 @@ HWND HostMainWindow = nullptr;
 
 namespace {
 
-// Set by the base constructor for every add-on.
-constexpr std::int32_t kBaseValue = 0x0104;
+// The info block's BaseValue, the same for every add-on: the host reads it from GetInfo with
+// the rest of the description and gives it its meaning; the add-on only sends it.
+constexpr std::int32_t kBaseValue = 0x0104;  // 260
 
 // Asks the host object for the service I into its place, which the caller has emptied. Not a
 // checked host call: whatever the host answers, a missing service is an interface-cast

@@ -2,7 +2,7 @@
 """Draws the command glyphs of the add-on as BMP files from the pixel maps below.
 
 Each map is 16 rows of 16 characters, top row first; each character names a palette entry.
-Run from anywhere: the files are written into ops/glyphs beside this script's folder.
+Run from anywhere: the files are written into dll/glyphs beside this script's folder.
     python3 scripts/draw_glyphs.py
 """
 import pathlib
@@ -89,7 +89,7 @@ def bmp(pixel_map, colours, bits_per_pixel):
 
 
 def main():
-    folder = pathlib.Path(__file__).resolve().parent.parent / "ops" / "glyphs"
+    folder = pathlib.Path(__file__).resolve().parent.parent / "dll" / "glyphs"
     folder.mkdir(parents=True, exist_ok=True)
     (folder / "SHIFT.bmp").write_bytes(bmp(SHIFT, SHIFT_COLOURS, 4))
     (folder / "ROTATE.bmp").write_bytes(bmp(ROTATE, ROTATE_COLOURS, 8))
