@@ -6,9 +6,8 @@
 
 #include "host/AUtils.h"
 #include "host/M2Addon.h"
-#include "ops/frm.h"
+#include "ops/commands.h"
 #include "ops/medit.h"
-#include "ops/rotater.h"
 #include "platform/Module.h"
 #include "platform/exceptions.h"
 #include "platform/text.h"
@@ -22,74 +21,21 @@ constexpr std::string_view kAddOnGlyph = "SHIFT";
 constexpr std::string_view kAddOnCaption = " Утилиты ГИС (операции собъектом)"_cp1251;
 constexpr std::int32_t kAddOnValue = 0;
 
-constexpr std::int32_t kMoveMacro = 1;
-constexpr std::int32_t kRotateMacro = 2;
-
-TM2MacroAttrs Macro(std::int32_t id, std::string_view glyph, std::string_view caption,
-                    std::string_view menuPath, std::string_view toolBar) {
-  TM2MacroAttrs record{};
-  record.ID = id;
-  record.Glyph = ShortString<31>::From(glyph);
-  record.Caption = ShortString<63>::From(caption);
-  record.MenuPath = ShortString<63>::From(menuPath);
-  record.ToolBar = ShortString<31>::From(toolBar);
-  record.Group = ShortString<31>::From(toolBar);
-  return record;
+M2Handle32 Handle32(HBITMAP bitmap) {
+  return static_cast<M2Handle32>(reinterpret_cast<std::uintptr_t>(bitmap));
 }
-
-// The commands in the order the host lists them; only their Bitmap fields change, from the
-// add-on's construction to its destruction.
-TM2MacroAttrs Macros[] = {
-    Macro(kMoveMacro, "SHIFT", "Перемещение"_cp1251, "Правка\\Операции с объектом\\Перемещение"_cp1251,
-          "Утилиты Kestrel"_cp1251),
-    Macro(kRotateMacro, "ROTATE", "Поворот"_cp1251, "Правка\\Операции с объектом\\Поворот"_cp1251,
-          "Утилиты Kestrel"_cp1251),
-};
-
-#ifdef _WIN32
-// Resource names are ASCII; other bytes pass unchanged.
-std::u16string ResourceName(std::string_view glyph) {
-  std::string upper(glyph);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return platform::Cp1251ToUtf16(upper);
-}
-
-HBITMAP BitmapOf(M2Handle32 handle) { return reinterpret_cast<HBITMAP>(static_cast<std::uintptr_t>(handle)); }
-
-// 0 when the module has no such bitmap.
-M2Handle32 LoadGlyph(std::string_view glyph) {
-  const std::u16string name = ResourceName(glyph);
-  const HANDLE image = LoadImageW(platform::ThisModule(), reinterpret_cast<LPCWSTR>(name.c_str()),
-                                  IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
-  return static_cast<M2Handle32>(reinterpret_cast<std::uintptr_t>(image));
-}
-#endif
 
 }  // namespace
 
-TFAd::TFAd() : TM2CustomAddon(kAddOnGuid, kAddOnGlyph, kAddOnCaption, kAddOnValue) { LoadGlyphs(); }
+TFAd::TFAd() : TM2CustomAddon(kAddOnGuid, kAddOnGlyph, kAddOnCaption, kAddOnValue) {
+  for (const TCommand& command : Commands())
+    Glyphs_.push_back(command.ToolBar.empty() ? platform::TBitmapHandle()
+                                              : platform::LoadModuleBitmap(command.Glyph));
+}
 
 TFAd::~TFAd() {
-  DeleteGlyphs();
+  Glyphs_.clear();
   ReleasePointSelector();
-}
-
-void TFAd::LoadGlyphs() {
-#ifdef _WIN32
-  for (TM2MacroAttrs& record : Macros)
-    if (record.ToolBar.Length != 0) record.Bitmap = LoadGlyph(record.Glyph.Text());
-#endif
-  // Without resources (the native build) every glyph stays 0.
-}
-
-void TFAd::DeleteGlyphs() noexcept {
-  for (TM2MacroAttrs& record : Macros) {
-#ifdef _WIN32
-    if (record.Bitmap != 0) DeleteObject(BitmapOf(record.Bitmap));
-#endif
-    record.Bitmap = 0;  // a later add-on object loads its own
-  }
 }
 
 void TFAd::ReleasePointSelector() noexcept {
@@ -117,16 +63,13 @@ void TFAd::Attach(IUnknown* host) {
 InterfacePtr<IM2MacroAttrsList> TFAd::GetMacros() {
   InterfacePtr<IM2MacroAttrsList> list = TM2CustomAddon::GetMacros();
   const TM2MacroAttrsList items(list);
-  for (const TM2MacroAttrs& record : Macros) items.Add(record);
+  const std::span<const TCommand> commands = Commands();
+  for (std::size_t i = 0; i < commands.size(); ++i)
+    items.Add(MacroRecord(commands[i], Handle32(Glyphs_[i].Get())));
   return list;
 }
 
-void TFAd::ExecuteMacro(std::int32_t id, std::int32_t) {
-  if (id == kMoveMacro)
-    ShowMoveWindow();
-  else if (id == kRotateMacro)
-    ShowRotateWindow();
-}
+void TFAd::ExecuteMacro(std::int32_t id, std::int32_t) { ExecuteCommand(id); }
 
 bool TFAd::SaveBitmap([[maybe_unused]] IStream* stream, HBITMAP bitmap) {
   if (!bitmap) return false;

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "addon/M2CustomAddon.h"
+#include "platform/Handle.h"
 
 class TFAd : public TM2CustomAddon {
  public:
@@ -18,17 +20,19 @@ class TFAd : public TM2CustomAddon {
   // Creates the point selector and attaches it to the map view, unless one exists already.
   // A failing attach frees the new selector again and raises.
   void Attach(IUnknown* host) override;
-  // A new list with the move and the rotate command, in this order, with their glyphs.
+  // A new list with the commands in their table's order, with their glyphs.
   InterfacePtr<IM2MacroAttrsList> GetMacros() override;
-  // 1 opens a move window, 2 a rotate window; any other ID does nothing.
+  // Opens a window of the command with that ID; any other ID does nothing.
   void ExecuteMacro(std::int32_t id, std::int32_t param) override;
   // Writes any bitmap but 0, which answers false; the bitmap stays the caller's.
   bool SaveBitmap(IStream* stream, HBITMAP bitmap) override;
 
  private:
-  void LoadGlyphs();
-  void DeleteGlyphs() noexcept;
   void ReleasePointSelector() noexcept;
+
+  // One per command, in the table's order; null for a command without a toolbar and for a
+  // glyph that the library does not hold.
+  std::vector<platform::TBitmapHandle> Glyphs_;
 };
 
 // The single add-on object while the library is loaded, else null.

@@ -1,19 +1,19 @@
 #include "ops/medit.h"
 
 #include <cmath>
-#include <string_view>
 
 #include "addon/M2CustomAddon.h"
-#include "ops/frm.h"
-#include "ops/rotater.h"
+#include "ops/commands.h"
 #include "platform/exceptions.h"
-#include "platform/text.h"
 
 TPointSelector* PointSelector = nullptr;
 
 namespace {
 
-constexpr std::int32_t kFlags = 528;
+// What GetFlags tells the host about this editor when the host asks, bits 0x200 and 0x010.
+// The host gives the bits their meaning; the value is fixed for the point selector.
+constexpr std::int32_t kPointSelectorFlags = 0x0200 | 0x0010;  // 528
+// The button code of MouseDown for the left mouse button.
 constexpr std::int32_t kLeftButton = 0;
 
 constexpr double kSearchHalfWidth = 10.0;
@@ -24,31 +24,16 @@ constexpr double kFarthestTaken = 10 * kSearchHalfWidth;
 constexpr std::int32_t kAllObjectsMask = -1;
 constexpr std::int32_t kNoOptions = 0;
 
-constexpr std::int32_t kMarkCode1 = 13;
-constexpr std::int32_t kMarkCode2 = 7;
+// DrawContour's two codes for the mark of the nearest contour, passed as the host takes them:
+// it chooses how to draw the contour over the view from them and from the two style records,
+// and keeps the drawing until the next Redraw.
+constexpr std::int32_t kMarkDrawCode1 = 13;
+constexpr std::int32_t kMarkDrawCode2 = 7;
 const TM2DrawStyle1 kMarkStyle1{0, 1.0, 0.001, 255};
 
 // Bytes 4 to 11 carry nothing that the selector means: they are sent as zeros rather than
 // as whatever the stack held.
 TM2DrawStyle2 MarkStyle2() { return {5, 0.0, -1}; }
-
-constexpr std::int32_t kMoveMacro = 1;
-constexpr std::int32_t kRotateMacro = 2;
-
-TM2ContextMacroAttrs ContextMacro(std::int32_t id, std::string_view name, std::string_view menuPath) {
-  TM2ContextMacroAttrs record{};
-  record.ID = id;
-  record.Name = ShortString<31>::From(name);
-  record.MenuPath = ShortString<63>::From(menuPath);
-  return record;
-}
-
-// The last record is the separator that closes the selector's entries.
-const TM2ContextMacroAttrs kContextMacros[] = {
-    ContextMacro(kMoveMacro, "Move", "Переместить..."_cp1251),
-    ContextMacro(kRotateMacro, "Rotate", "Повернуть..."_cp1251),
-    ContextMacro(0, "", "-"),
-};
 
 // The search calls some host lists and contours directly, without a result check: one that
 // the host did not hand over stops the search instead of being called through.
@@ -88,7 +73,7 @@ TM2CustomAddon& TPointSelector::AddOn() const {
   return *AddOn_;
 }
 
-std::int32_t TPointSelector::GetFlags() { return kFlags; }
+std::int32_t TPointSelector::GetFlags() { return kPointSelectorFlags; }
 
 void TPointSelector::MouseDown(std::int32_t button, std::int32_t, TPoint point) {
   if (button != kLeftButton) return;
@@ -100,7 +85,7 @@ void TPointSelector::MouseDown(std::int32_t button, std::int32_t, TPoint point) 
 void TPointSelector::MarkNearestContour(const TM2MapPoint& mapPoint) {
   const InterfacePtr<IM2Contour> contour = FindNearestVertex(mapPoint);
   if (NotFound_ == 0 && contour)
-    AddOn().MapView.DrawContour(kMarkCode1, kMarkCode2, kMarkStyle1, MarkStyle2(), contour.Get());
+    AddOn().MapView.DrawContour(kMarkDrawCode1, kMarkDrawCode2, kMarkStyle1, MarkStyle2(), contour.Get());
 }
 
 InterfacePtr<IM2Contour> TPointSelector::FindNearestVertex(const TM2MapPoint& mapPoint) {
@@ -149,15 +134,12 @@ double TPointSelector::Distance(const TM2MapPoint& a, const TM2MapPoint& b) {
 InterfacePtr<IM2ContextMacroAttrsList> TPointSelector::GetContextMacros(TPoint point) {
   InterfacePtr<IM2ContextMacroAttrsList> list = TM2CustomEditor::GetContextMacros(point);
   const TM2ContextMacroAttrsList items(list);
-  for (const TM2ContextMacroAttrs& record : kContextMacros) items.Add(record);
+  for (const TM2ContextMacroAttrs& record : ContextMacroRecords()) items.Add(record);
   AddOn().MapView.Redraw();
   return list;
 }
 
 void TPointSelector::ExecuteContextMacro(std::int32_t id, std::int32_t) {
   AddOn();  // a window opened without the add-on would belong to nobody
-  if (id == kMoveMacro)
-    ShowMoveWindow();
-  else if (id == kRotateMacro)
-    ShowRotateWindow();
+  ExecuteCommand(id);
 }

@@ -22,9 +22,9 @@ class TPointSelector : public TM2CustomEditor {
   // Button 0 only: redraws the view, then marks the contour of the nearest vertex. A failure
   // of the search or of the marking is swallowed: nothing is marked.
   void MouseDown(std::int32_t button, std::int32_t shift, TPoint point) override;
-  // The move and rotate commands and a closing separator; redraws the view.
+  // The add-on's commands and a closing separator; redraws the view.
   InterfacePtr<IM2ContextMacroAttrsList> GetContextMacros(TPoint point) override;
-  // 1 opens a move window, 2 a rotate window; any other ID does nothing.
+  // Opens a window of the command with that ID; any other ID does nothing.
   void ExecuteContextMacro(std::int32_t id, std::int32_t param) override;
 
   // The contour holding the vertex (kind 1 or 2) nearest to mapPoint among the first shapes
