@@ -1,11 +1,12 @@
 #include "addon/M2CustomAddon.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
-#include "addon/DllForm.h"
-#include "addon/M2AddonFactory.h"
 #include "addon/MacroLists.h"
 #include "host/AUtils.h"
+#include "platform/Forms.h"
 #include "platform/exceptions.h"
 
 std::vector<TM2CustomAddon*>* AddOns = nullptr;
@@ -108,11 +109,78 @@ void TM2CustomAddon::Notify(std::int32_t, std::int32_t) {}
 
 bool TM2CustomAddon::SaveBitmap(IStream*, HBITMAP) { return false; }
 
-void TM2CustomAddon::AddWindow(TM2AddonForm* window) { Windows_.push_back(window); }
+void TM2CustomAddon::AddWindow(platform::TForm* window) { Windows_.push_back(window); }
 
-void TM2CustomAddon::RemoveWindow(TM2AddonForm* window) {
+void TM2CustomAddon::RemoveWindow(platform::TForm* window) {
   const auto place = std::find(Windows_.begin(), Windows_.end(), window);
   if (place != Windows_.end()) Windows_.erase(place);
 }
 
 void TM2CustomAddon::CloseWindows() { FreeListObjects(&Windows_); }
+
+// --- TM2AddonFactory ---
+
+TM2AddonFactory::TM2AddonFactory(TM2CustomAddon& addOn)
+    : TComObjectFactory(addOn.Info().Guid, addOn.Caption()), AddOn(&addOn) {}
+
+TM2AddonFactory::~TM2AddonFactory() {
+  if (!AddOn) return;
+  AddOn->Factory = nullptr;
+  delete AddOn;
+}
+
+platform::TComObjectBase* TM2AddonFactory::CreateComObject(IUnknown* outer) {
+  return new TM2AddonProxy(outer, AddOn);
+}
+
+// --- TM2AddonProxy ---
+
+TM2AddonProxy::TM2AddonProxy(IUnknown* outer, TM2CustomAddon* addOn) : TComObject(outer) {
+  if (!addOn) return;
+  addOn_ = addOn->WeakReference();
+  caption_ = addOn->Caption();
+}
+
+TM2CustomAddon& TM2AddonProxy::AddOn() const {
+  const auto addOn = addOn_.lock();
+  if (!addOn) throw platform::Exception("The add-on object has been destroyed");
+  return *addOn;
+}
+
+HRESULT TM2AddonProxy::GetInfo(TM2AddOnInfo* info) {
+  if (!info) return E_POINTER;
+  return Guarded(caption_, [&] {
+    TM2AddOnInfo copy{};
+    AddOn().GetInfo(copy);
+    std::memcpy(info, &copy, sizeof copy);  // the host's buffer need not be aligned
+  });
+}
+
+HRESULT TM2AddonProxy::Attach(IUnknown* host) {
+  return Guarded(caption_, [&] { AddOn().Attach(host); });
+}
+
+HRESULT TM2AddonProxy::Detach() {
+  return Guarded(caption_, [&] { AddOn().Detach(); });
+}
+
+HRESULT TM2AddonProxy::GetMacros(IM2MacroAttrsList** list) {
+  if (!list) return E_POINTER;
+  *list = nullptr;
+  return Guarded(
+      caption_, [&] { *list = AddOn().GetMacros().Detach(); },
+      // Whatever the location holds after a failure is released; the caller gets null.
+      [&] { InterfacePtr<IM2MacroAttrsList>::Adopt(std::exchange(*list, nullptr)); });
+}
+
+HRESULT TM2AddonProxy::ExecuteMacro(std::int32_t id, std::int32_t param) {
+  return Guarded(caption_, [&] { AddOn().ExecuteMacro(id, param); });
+}
+
+HRESULT TM2AddonProxy::Notify(std::int32_t value1, std::int32_t value2) {
+  return Guarded(caption_, [&] { AddOn().Notify(value1, value2); });
+}
+
+HRESULT TM2AddonProxy::SaveBitmap(IStream* stream, HBITMAP bitmap) {
+  return Guarded(caption_, [&]() -> HRESULT { return AddOn().SaveBitmap(stream, bitmap) ? S_OK : S_FALSE; });
+}

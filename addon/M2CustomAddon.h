@@ -1,17 +1,23 @@
 // The add-on object: the add-on's identity, the host services taken at attach, and the
-// add-on's open windows. A concrete add-on derives from it and overrides its operations;
-// the host reaches it through TM2AddonProxy, which the add-on's TM2AddonFactory creates.
+// add-on's open windows. A concrete add-on derives from it and overrides its operations. The
+// host reaches it through TM2AddonProxy, the COM object behind IM2AddOn, which the add-on's
+// class factory TM2AddonFactory creates. The three live and die together.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/M2Addon.h"
+#include "host/M2Interfaces.h"
 #include "host/M2Records.h"
+#include "platform/ComServer.h"
 
-class TM2AddonForm;
+namespace platform {
+class TForm;
+}
 class TM2AddonFactory;
 
 class TM2CustomAddon {
@@ -40,15 +46,16 @@ class TM2CustomAddon {
   // Writes the bitmap into the stream when it answers true; the base writes nothing.
   virtual bool SaveBitmap(IStream* stream, HBITMAP bitmap);
 
-  void AddWindow(TM2AddonForm* window);
-  void RemoveWindow(TM2AddonForm* window);
+  // The add-on's windows (TM2AddonForm) register and unregister themselves.
+  void AddWindow(platform::TForm* window);
+  void RemoveWindow(platform::TForm* window);
   // Destroys every open window, the last opened first.
   void CloseWindows();
 
   const TM2AddOnInfo& Info() const { return Info_; }
   std::string_view Caption() const { return Info_.Caption.Text(); }
   bool Attached() const { return Attached_; }
-  const std::vector<TM2AddonForm*>& Windows() const { return Windows_; }
+  const std::vector<platform::TForm*>& Windows() const { return Windows_; }
 
   // A reference that holds no count and finds the object gone once it is destroyed: what
   // the proxies keep.
@@ -85,9 +92,52 @@ class TM2CustomAddon {
   TM2AddOnInfo Info_{};
   TAddOnsEntry Entry_;
   bool Attached_ = false;
-  std::vector<TM2AddonForm*> Windows_;
+  std::vector<platform::TForm*> Windows_;
   // Owns nothing: it only gives the weak references something to watch.
   std::shared_ptr<TM2CustomAddon> self_;
+};
+
+// The class factory of an add-on object: registered in the library's table of classes under
+// the add-on's class identifier, with its caption as description, it makes the proxies
+// through which the host calls the add-on object.
+class TM2AddonFactory : public platform::TComObjectFactory {
+ public:
+  // Made by the add-on object's constructor.
+  explicit TM2AddonFactory(TM2CustomAddon& addOn);
+  // Destroys the add-on object too, if it is still alive, after unlinking it.
+  ~TM2AddonFactory() override;
+
+  // The add-on object served; null once it is destroyed.
+  TM2CustomAddon* AddOn = nullptr;
+
+ protected:
+  platform::TComObjectBase* CreateComObject(IUnknown* outer) override;
+};
+
+// The COM object behind IM2AddOn: every call goes to the add-on object's operation of the
+// same name, under the guard that reports failures to the host's error service under the
+// add-on's caption and answers E_FAIL.
+class TM2AddonProxy : public platform::TComObject<IM2AddOn> {
+ public:
+  // Forwards to addOn, without holding a count on it; outer, if given, aggregates the proxy.
+  TM2AddonProxy(IUnknown* outer, TM2CustomAddon* addOn);
+
+  // A null buffer or out location answers E_POINTER.
+  /* 1 */ HRESULT STDMETHODCALLTYPE GetInfo(TM2AddOnInfo* info) override;
+  /* 2 */ HRESULT STDMETHODCALLTYPE Attach(IUnknown* host) override;
+  /* 3 */ HRESULT STDMETHODCALLTYPE Detach() override;
+  /* 4 */ HRESULT STDMETHODCALLTYPE GetMacros(IM2MacroAttrsList** list) override;
+  /* 5 */ HRESULT STDMETHODCALLTYPE ExecuteMacro(std::int32_t id, std::int32_t param) override;
+  /* 6 */ HRESULT STDMETHODCALLTYPE Notify(std::int32_t value1, std::int32_t value2) override;
+  // S_OK when the add-on object wrote the bitmap, S_FALSE when it did not.
+  /* 7 */ HRESULT STDMETHODCALLTYPE SaveBitmap(IStream* stream, HBITMAP bitmap) override;
+
+ private:
+  // The add-on object; raises when it has been destroyed since.
+  TM2CustomAddon& AddOn() const;
+
+  std::weak_ptr<TM2CustomAddon> addOn_;
+  std::string caption_;  // the error source, still known when the add-on object is gone
 };
 
 // Creates AddOns; the library calls it at load, after the table of COM classes and before

@@ -18,7 +18,7 @@
 #include <thread>
 #endif
 
-#include "addon/M2AddonFactory.h"
+#include "addon/M2CustomAddon.h"
 #include "addon/M2CustomAddon.h"
 #include "host/M2Addon.h"
 #include "platform/ComServer.h"

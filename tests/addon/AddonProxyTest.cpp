@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "addon/DllForm.h"
-#include "addon/M2AddonFactory.h"
+#include "addon/M2CustomAddon.h"
 #include "addon/M2CustomAddon.h"
 #include "host/M2Addon.h"
 #include "platform/ComServer.h"

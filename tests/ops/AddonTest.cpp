@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "addon/M2AddonFactory.h"
+#include "addon/M2CustomAddon.h"
 #include "addon/M2CustomAddon.h"
 #include "host/M2Addon.h"
 #include "ops/addn.h"
@@ -259,7 +259,7 @@ TEST_F(AddonTest, CommandsOpenANewWindowEachAndOtherIDsNothing) {
   for (const Case& c : cases) {
     EXPECT_EQ(proxy->ExecuteMacro(c.id, c.param), S_OK) << c.id;
     int move = 0, rotate = 0;
-    for (TM2AddonForm* window : FAd->Windows()) {
+    for (platform::TForm* window : FAd->Windows()) {
       if (dynamic_cast<TfRotater*>(window))
         ++rotate;
       else if (dynamic_cast<TMainForm*>(window))

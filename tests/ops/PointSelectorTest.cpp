@@ -469,7 +469,7 @@ TEST_F(PointSelectorTest, ContextCommandsOneAndTwoOpenTheMoveAndRotateWindows) {
     EXPECT_EQ(host.ExecuteContextMacro(c.ID, 77), S_OK);
     int move = 0;
     int rotate = 0;
-    for (TM2AddonForm* window : addOn->Windows()) {
+    for (platform::TForm* window : addOn->Windows()) {
       if (dynamic_cast<TfRotater*>(window))
         ++rotate;
       else if (dynamic_cast<TMainForm*>(window))
