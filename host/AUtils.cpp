@@ -130,4 +130,8 @@ std::string GuidToText(const GUID& guid) {
   return text;
 }
 
+void SaveBitmapToStream(HBITMAP, IStream*) {
+  throw platform::Exception("There are no bitmaps in this build");
+}
+
 #endif

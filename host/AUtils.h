@@ -38,10 +38,8 @@ requires std::same_as<Result, HRESULT> HRESULT CheckHResult(Result result, std::
   return result;
 }
 
-#ifdef _WIN32
 // Writes the bitmap into the stream, from its current position, as the host reads it back:
 // the 32-bit little-endian length N of a BMP file image, then the N bytes of the image, at
 // the bitmap's own colour depth. The caller keeps the bitmap; it is neither deleted nor
-// selected into a device context here.
+// selected into a device context here. The native build has no bitmaps and raises.
 void SaveBitmapToStream(HBITMAP bitmap, IStream* stream);
-#endif

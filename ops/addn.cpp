@@ -1,7 +1,6 @@
 #include "ops/addn.h"
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "host/AUtils.h"
@@ -9,7 +8,6 @@
 #include "ops/commands.h"
 #include "ops/medit.h"
 #include "platform/Module.h"
-#include "platform/exceptions.h"
 #include "platform/text.h"
 
 TFAd* FAd = nullptr;
@@ -71,14 +69,10 @@ InterfacePtr<IM2MacroAttrsList> TFAd::GetMacros() {
 
 void TFAd::ExecuteMacro(std::int32_t id, std::int32_t) { ExecuteCommand(id); }
 
-bool TFAd::SaveBitmap([[maybe_unused]] IStream* stream, HBITMAP bitmap) {
+bool TFAd::SaveBitmap(IStream* stream, HBITMAP bitmap) {
   if (!bitmap) return false;
-#ifdef _WIN32
   SaveBitmapToStream(bitmap, stream);
   return true;
-#else
-  throw platform::Exception("There are no bitmaps in this build");
-#endif
 }
 
 void CreateFAd() {
