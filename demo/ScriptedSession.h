@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "demo/AddOnSession.h"
+#include "demo/MainWindow.h"
+#include "demo/Script.h"
+#include "demo/Transcript.h"
 #include "host/M2Records.h"
 #include "refhost/RefHost.h"
-#include "refhost/demo/AddOnSession.h"
-#include "refhost/demo/MainWindow.h"
-#include "refhost/demo/Script.h"
-#include "refhost/demo/Transcript.h"
 
 namespace demo {
 

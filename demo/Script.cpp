@@ -1,4 +1,4 @@
-#include "refhost/demo/Script.h"
+#include "demo/Script.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,15 +1,15 @@
-#include "refhost/demo/ScriptedSession.h"
+#include "demo/ScriptedSession.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 
+#include "demo/MapChanges.h"
+#include "demo/ToolWindowUser.h"
+#include "demo/map/GeoJson.h"
+#include "demo/map/Picture.h"
 #include "platform/NumberText.h"
 #include "platform/text.h"
-#include "refhost/demo/MapChanges.h"
-#include "refhost/demo/ToolWindowUser.h"
-#include "refhost/map/GeoJson.h"
-#include "refhost/map/Picture.h"
 
 namespace demo {
 
