@@ -91,6 +91,12 @@ IUnknown* ServiceSet::For(const IID& iid) {
   return nullptr;
 }
 
+State* NewState() {
+  auto state = std::make_unique<State>();
+  state->SetServices(OwnedServices(new ServiceSet(*state), [](ServiceSet* services) { delete services; }));
+  return state.release();
+}
+
 // --- IM2ErrorInfo ---
 
 HRESULT ErrorInfoImpl::SetError(const TM2ErrorText* source, const TM2ErrorText* message) {

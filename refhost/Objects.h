@@ -300,4 +300,8 @@ struct ServiceSet {
   PreferencesImpl Preferences;
 };
 
+// A new state with its host object and services, which register with it once the rest of it
+// exists. It holds nothing yet: its first Retain is the caller's.
+State* NewState();
+
 }  // namespace refhost

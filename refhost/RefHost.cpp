@@ -24,15 +24,7 @@ DrawnContour Drawn(const Drawing& drawing) {
 
 }  // namespace
 
-TM2Point Point(double x, double y, std::int32_t kind) {
-  TM2Point point{};
-  point.Kind = kind;
-  point.X = x;
-  point.Y = y;
-  return point;
-}
-
-Host::Host() : state_(new State) { state_->Retain(); }
+Host::Host() : state_(NewState()) { state_->Retain(); }
 
 Host::~Host() {
   DetachAllEditors();

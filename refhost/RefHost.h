@@ -20,7 +20,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,69 +29,9 @@
 #include "host/M2Records.h"
 #include "platform/InterfacePtr.h"
 #include "platform/com.h"
+#include "refhost/MapTypes.h"
 
 namespace refhost {
-
-struct ErrorPair {
-  std::string Source;
-  std::string Message;
-  friend bool operator==(const ErrorPair&, const ErrorPair&) = default;
-  // Test output shows the pair as text rather than as the bytes of two strings.
-  friend void PrintTo(const ErrorPair& pair, std::ostream* out) {
-    *out << "(\"" << pair.Source << "\", \"" << pair.Message << "\")";
-  }
-};
-
-// One call of the add-on into the host.
-struct Call {
-  std::string Interface;  // "IM2MapView"; "Host" for the host object
-  std::string Method;     // "Redraw"
-  std::string Args;       // e.g. `index=0` or `layer="", mask=-1, rect=(0, 0, 1, 1), options=0`
-  std::string Object;     // the object called, as accounting names it: "IM2Contour#3"
-  HRESULT Result = S_OK;
-  std::string Name() const { return Interface + "." + Method; }  // "IM2MapView.Redraw"
-};
-
-// A point of a contour; the host keeps Kind, X, Y and Extra exactly as given.
-TM2Point Point(double x, double y, std::int32_t kind = kPointVertex1);
-
-// One shape of a map object: a contour and its style.
-struct Shape {
-  std::vector<TM2Point> Points;
-  std::string Style;
-};
-
-// An object's attribute data: name and value pairs in their order.
-using Attributes = std::vector<std::pair<std::string, std::string>>;
-
-struct MapObject {
-  std::string ID;
-  std::string Layer;
-  std::vector<Shape> Shapes;
-  Attributes Data;
-};
-
-// Device (window pixel) to map coordinates: X grows to the right in both, map Y grows up.
-//   map X = OriginX + x * Scale,  map Y = OriginY - y * Scale
-struct ViewTransform {
-  double OriginX = 0.0;
-  double OriginY = 0.0;
-  double Scale = 1.0;
-};
-
-// One DrawContour call: its codes, both records byte for byte, and the contour's points at
-// the time of the call.
-struct DrawnContour {
-  std::int32_t Code1 = 0;
-  std::int32_t Code2 = 0;
-  TM2DrawStyle1 Style1{};
-  TM2DrawStyle2 Style2{};
-  std::vector<TM2Point> Points;
-  int RedrawsBefore = 0;  // Redraw calls before this one; it is shown until the next
-};
-
-// The layer that a new host has and makes active.
-inline constexpr std::string_view kDefaultLayer = "Layer 1";
 
 class State;
 

@@ -7,8 +7,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "refhost/Objects.h"
-
 namespace refhost {
 
 namespace {
@@ -193,7 +191,7 @@ ArgText& ArgText::Text(const char* name, std::string_view text) {
 
 // --- State ---
 
-State::State() : services_(std::make_unique<ServiceSet>(*this)) {
+State::State() {
   static std::atomic<std::uint32_t> hosts{0};
   stamp_ = 0x53454D00u ^ (++hosts << 8);
   Layers.emplace_back(kDefaultLayer);

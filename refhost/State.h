@@ -15,7 +15,7 @@
 #include "host/M2Interfaces.h"
 #include "host/M2Records.h"
 #include "platform/InterfacePtr.h"
-#include "refhost/RefHost.h"
+#include "refhost/MapTypes.h"
 
 namespace refhost {
 
@@ -154,6 +154,10 @@ struct FaultRule {
 
 struct ServiceSet;
 
+// The host object and the services. The state owns them but does not know them: the objects
+// above it make them (NewState) and say how they go.
+using OwnedServices = std::unique_ptr<ServiceSet, void (*)(ServiceSet*)>;
+
 class State {
  public:
   State();
@@ -229,6 +233,8 @@ class State {
 
   const std::shared_ptr<const Attributes> NoData = std::make_shared<const Attributes>();
 
+  // Given once, by the code that made the state, when the rest of the state exists.
+  void SetServices(OwnedServices services) { services_ = std::move(services); }
   ServiceSet& Services() { return *services_; }
 
  private:
@@ -254,8 +260,8 @@ class State {
   std::uint32_t stamp_;  // tells this host's semantics values from another's
   std::vector<std::shared_ptr<const Attributes>> semantics_;
 
-  // Last: the services register with the members above when they are made.
-  std::unique_ptr<ServiceSet> services_;
+  // Last: the services register with the members above when they are made, and go first.
+  OwnedServices services_{nullptr, nullptr};
 };
 
 // One call of the add-on into a host object: journals it, answers it at once when the object

@@ -13,7 +13,7 @@ cmake --build build/win32 -j "$(nproc)" --target refhost start_desktop >/dev/nul
 
 out=build/demo
 session=$PWD/$out/wine
-program=build/win32/refhost/demo/refhost.exe
+program=build/win32/demo/refhost.exe
 mkdir -p "$out"
 echo "=== start Wine on a display of its own (the first start makes its prefix: about 20 s)"
 tests/wine/session.sh start "$session" build/win32/tests/start_desktop.exe

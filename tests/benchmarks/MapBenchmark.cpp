@@ -2,8 +2,8 @@
 // program does for every session.
 #include <benchmark/benchmark.h>
 
+#include "demo/map/GeoJson.h"
 #include "refhost/RefHost.h"
-#include "refhost/map/GeoJson.h"
 #include "tests/map/WorldSizedMap.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "demo/map/GeoJson.h"
 #include "platform/text.h"
-#include "refhost/map/GeoJson.h"
 #include "tests/map/WorldSizedMap.h"
 
 namespace refmap {

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "demo/map/Picture.h"
 #include "platform/text.h"
-#include "refhost/map/Picture.h"
 
 namespace refmap {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-#include "refhost/demo/Script.h"
+#include "demo/Script.h"
 
 namespace demo {
 namespace {

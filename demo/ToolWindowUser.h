@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "demo/Transcript.h"
 #include "refhost/User.h"
-#include "refhost/demo/Transcript.h"
 
 namespace demo {
 

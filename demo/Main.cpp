@@ -20,16 +20,16 @@
 #include <fstream>
 #include <sstream>
 
+#include "demo/AddOnSession.h"
+#include "demo/MainWindow.h"
+#include "demo/MapChanges.h"
+#include "demo/Script.h"
+#include "demo/ScriptedSession.h"
+#include "demo/Transcript.h"
+#include "demo/map/GeoJson.h"
+#include "demo/map/Picture.h"
 #include "platform/text.h"
 #include "refhost/RefHost.h"
-#include "refhost/demo/AddOnSession.h"
-#include "refhost/demo/MainWindow.h"
-#include "refhost/demo/MapChanges.h"
-#include "refhost/demo/Script.h"
-#include "refhost/demo/ScriptedSession.h"
-#include "refhost/demo/Transcript.h"
-#include "refhost/map/GeoJson.h"
-#include "refhost/map/Picture.h"
 
 namespace demo {
 namespace {

@@ -1,4 +1,4 @@
-#include "refhost/map/GeoJson.h"
+#include "demo/map/GeoJson.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "refhost/demo/MapChanges.h"
+#include "demo/MapChanges.h"
 
 #include <cstring>
 #include <unordered_map>

@@ -1,12 +1,12 @@
-#include "refhost/demo/ToolWindowUser.h"
+#include "demo/ToolWindowUser.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 #include <cwchar>
 
+#include "demo/AddOnSession.h"
 #include "platform/text.h"
-#include "refhost/demo/AddOnSession.h"
 
 namespace demo {
 

@@ -1,4 +1,4 @@
-#include "refhost/demo/MainWindow.h"
+#include "demo/MainWindow.h"
 
 #include <commctrl.h>
 

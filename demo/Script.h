@@ -19,6 +19,8 @@
 #include <variant>
 #include <vector>
 
+#include "demo/Operations.h"
+
 namespace demo {
 
 class EScriptError : public std::runtime_error {
@@ -44,12 +46,13 @@ struct Select {
   std::vector<std::pair<std::string, std::string>> PropertyTexts;
 };
 
-// Move or rotate: the texts typed into the window and the boxes checked.
+// One of the add-on's operations: the texts typed into its window and the boxes checked.
 struct RunOperation {
-  enum class Operation { Move, Rotate } What = Operation::Move;
+  using Operation = demo::Operation;
+  Operation What = Operation::Move;
   std::string X;  // dX or the centre's X, as written in the script
   std::string Y;
-  std::string Angle;  // rotate only: "D M S"
+  std::string Angle;  // "D M S", for an operation that types an angle
   std::optional<int> Copies;
   bool Semantics = false;
   OpenedVia Via;

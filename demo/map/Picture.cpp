@@ -1,4 +1,4 @@
-#include "refhost/map/Picture.h"
+#include "demo/map/Picture.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "demo/map/GeoJson.h"
 #include "platform/text.h"
-#include "refhost/map/GeoJson.h"
 
 namespace refmap {
 

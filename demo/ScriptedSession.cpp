@@ -1,15 +1,15 @@
-#include "refhost/demo/ScriptedSession.h"
+#include "demo/ScriptedSession.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 
+#include "demo/MapChanges.h"
+#include "demo/ToolWindowUser.h"
+#include "demo/map/GeoJson.h"
+#include "demo/map/Picture.h"
 #include "platform/NumberText.h"
 #include "platform/text.h"
-#include "refhost/demo/MapChanges.h"
-#include "refhost/demo/ToolWindowUser.h"
-#include "refhost/map/GeoJson.h"
-#include "refhost/map/Picture.h"
 
 namespace demo {
 
@@ -99,7 +99,8 @@ void ScriptedSession::Do(const Select& step) {
   if (ids.size() > 12) transcript_.Line("    ... and " + std::to_string(ids.size() - 12) + " more");
 }
 
-HWND ScriptedSession::OpenWindow(const RunOperation& step, const HostCommand& command) {
+HWND ScriptedSession::OpenWindow(const RunOperation& step, const OperationTerms& operation,
+                                 const HostCommand& command) {
   const std::vector<HWND> before = OwnedWindows(mainWindow_.Handle());
   switch (step.Via.How) {
     case OpenedVia::Way::Menu:
@@ -116,12 +117,12 @@ HWND ScriptedSession::OpenWindow(const RunOperation& step, const HostCommand& co
       transcript_.Line("  right click on the map at " + PointText(step.Via.X, step.Via.Y) +
                        ", device point (" + std::to_string(device.X) + ", " + std::to_string(device.Y) +
                        "): the map editor's menu");
-      const std::string wanted(step.What == RunOperation::Operation::Move ? "Переместить..."_cp1251
-                                                                          : "Повернуть..."_cp1251);
       const std::vector<ContextCommand> items = addOn_.ContextMenu(device);
-      const auto item = std::find_if(items.begin(), items.end(),
-                                     [&](const ContextCommand& c) { return c.MenuPath == wanted; });
-      if (item == items.end()) throw ESessionError("the context menu has no item " + Quoted(wanted));
+      const auto item = std::find_if(items.begin(), items.end(), [&](const ContextCommand& c) {
+        return c.MenuPath == operation.ContextItem;
+      });
+      if (item == items.end())
+        throw ESessionError("the context menu has no item " + Quoted(operation.ContextItem));
       transcript_.Line("  the user picks " + Quoted(item->MenuPath));
       addOn_.ExecuteContext(item->ID);
       break;
@@ -133,19 +134,19 @@ HWND ScriptedSession::OpenWindow(const RunOperation& step, const HostCommand& co
 }
 
 void ScriptedSession::Do(const RunOperation& step) {
-  const bool move = step.What == RunOperation::Operation::Move;
-  const std::string caption(move ? "Перемещение"_cp1251 : "Поворот"_cp1251);
+  const OperationTerms& operation = TermsOf(step.What);
   const auto command = std::find_if(commands_.begin(), commands_.end(),
-                                    [&](const HostCommand& c) { return c.Caption == caption; });
-  if (command == commands_.end()) throw ESessionError("the add-on has no command " + Quoted(caption));
+                                    [&](const HostCommand& c) { return c.Caption == operation.Caption; });
+  if (command == commands_.end())
+    throw ESessionError("the add-on has no command " + Quoted(operation.Caption));
 
   const std::vector<refhost::MapObject> before = MapObjects(host_);
 
-  ToolWindowUser user(OpenWindow(step, *command), transcript_);
+  ToolWindowUser user(OpenWindow(step, operation, *command), transcript_);
   transcript_.Line("  the window " + Quoted(user.Caption()) + " opened, owned by the host's main window");
   user.TypeNextTo("X", Typed(step.X));
   user.TypeNextTo("Y", Typed(step.Y));
-  if (!move) user.TypeNextTo("Угол"_cp1251, platform::Utf8ToCp1251(step.Angle));
+  if (operation.TypesAngle) user.TypeNextTo("Угол"_cp1251, platform::Utf8ToCp1251(step.Angle));
   if (step.Copies) {
     user.Check("Создать копию"_cp1251);
     user.SetCount("Повторить"_cp1251, *step.Copies);

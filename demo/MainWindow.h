@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "refhost/demo/AddOnSession.h"
+#include "demo/AddOnSession.h"
 
 namespace demo {
 

@@ -1,4 +1,4 @@
-#include "refhost/demo/Transcript.h"
+#include "demo/Transcript.h"
 
 #include <charconv>
 #include <cstdio>

@@ -1,17 +1,17 @@
 // The steps of a script, done by the host's user on the host's map with the add-on attached:
-// selections, the two operations through their windows, clicks on the map view. Each step
+// selections, the add-on's operations through their windows, clicks on the map view. Each step
 // and what it showed goes into the transcript.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "demo/AddOnSession.h"
+#include "demo/MainWindow.h"
+#include "demo/Script.h"
+#include "demo/Transcript.h"
 #include "host/M2Records.h"
 #include "refhost/RefHost.h"
-#include "refhost/demo/AddOnSession.h"
-#include "refhost/demo/MainWindow.h"
-#include "refhost/demo/Script.h"
-#include "refhost/demo/Transcript.h"
 
 namespace demo {
 
@@ -36,7 +36,7 @@ class ScriptedSession {
   void Do(const RunOperation& step);
   void Do(const Click& step);
 
-  HWND OpenWindow(const RunOperation& step, const HostCommand& command);
+  HWND OpenWindow(const RunOperation& step, const OperationTerms& operation, const HostCommand& command);
   TPoint ToDevice(double x, double y) const;
   // How the transcript names an object: its ID, layer and label.
   std::string Describe(const std::string& id) const;

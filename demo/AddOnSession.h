@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "demo/Transcript.h"
 #include "host/M2Interfaces.h"
 #include "host/M2Records.h"
 #include "platform/InterfacePtr.h"
 #include "refhost/RefHost.h"
-#include "refhost/demo/Transcript.h"
 
 namespace demo {
 

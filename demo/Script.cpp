@@ -1,4 +1,4 @@
-#include "refhost/demo/Script.h"
+#include "demo/Script.h"
 
 #include <charconv>
 #include <cmath>
@@ -93,13 +93,12 @@ OpenedVia ParseVia(Words& words) {
   return via;
 }
 
-RunOperation ParseOperation(Words& words, RunOperation::Operation what) {
+RunOperation ParseOperation(Words& words, const OperationTerms& terms) {
   RunOperation run;
-  run.What = what;
-  const bool move = what == RunOperation::Operation::Move;
-  run.X = NumberText(words.Line(), words.Take(move ? "dX" : "the centre's X"));
-  run.Y = NumberText(words.Line(), words.Take(move ? "dY" : "the centre's Y"));
-  if (!move) run.Angle = words.Take("the angle \"D M S\"");
+  run.What = terms.What;
+  run.X = NumberText(words.Line(), words.Take(terms.XName));
+  run.Y = NumberText(words.Line(), words.Take(terms.YName));
+  if (terms.TypesAngle) run.Angle = words.Take("the angle \"D M S\"");
   while (!words.Done()) {
     const std::string& option = words.Take("");
     if (option == "copies") {
@@ -180,10 +179,8 @@ std::vector<Step> ParseScript(std::string_view text) {
       if (!words.Done()) Fail(number, "unexpected '" + words.Take("") + "'");
     } else if (command == "select") {
       step.Action = ParseSelect(words);
-    } else if (command == "move") {
-      step.Action = ParseOperation(words, RunOperation::Operation::Move);
-    } else if (command == "rotate") {
-      step.Action = ParseOperation(words, RunOperation::Operation::Rotate);
+    } else if (const OperationTerms* operation = OperationNamed(command)) {
+      step.Action = ParseOperation(words, *operation);
     } else if (command == "click") {
       step.Action = ParseClick(words);
     } else {

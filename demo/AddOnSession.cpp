@@ -1,4 +1,4 @@
-#include "refhost/demo/AddOnSession.h"
+#include "demo/AddOnSession.h"
 
 #include <algorithm>
 #include <cstdio>
