@@ -28,10 +28,12 @@
 #include "platform/text.h"
 #include "refhost/RefHost.h"
 #include "refhost/User.h"
+#include "tests/support/Junk.h"
 
 namespace {
 
 using platform::InterfacePtr;
+using testsupport::Junk;
 
 // IM2AddOn as the host lays it out, as far as these tests call it.
 struct RawAddOnTable {
@@ -53,11 +55,6 @@ constexpr GUID kSecondClass = {0x5B20D1A5, 0x11C7, 0x4F02, {0x8A, 0x3E, 0x27, 0x
 constexpr GUID kUnknownIid = {0x5B20D1A6, 0x11C7, 0x4F02, {0x8A, 0x3E, 0x27, 0x90, 0xC4, 0x6D, 0x01, 0xB8}};
 
 constexpr std::string_view kCaption = " Расширение для проверки"_cp1251;
-
-template <class T = void>
-T* Junk() {
-  return reinterpret_cast<T*>(static_cast<std::uintptr_t>(0xDEADBEEF));
-}
 
 // An add-on object that says when it is destroyed.
 class TestAddon : public TM2CustomAddon {

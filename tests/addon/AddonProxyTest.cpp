@@ -22,8 +22,11 @@
 #include "platform/exceptions.h"
 #include "platform/text.h"
 #include "refhost/RefHost.h"
+#include "tests/support/Junk.h"
 
 namespace {
+
+using testsupport::Junk;
 
 // IM2AddOn as the host lays it out: entry N + 2 of the table is slot N.
 struct RawAddOnTable {
@@ -65,11 +68,6 @@ constexpr GUID kOtherTestClass = {
 constexpr std::string_view kCaption = " Проверочное расширение"_cp1251;
 constexpr std::string_view kGlyph = "TESTGLYPH";
 constexpr std::int32_t kAddOnValue = 7;
-
-template <class T = void>
-T* Junk() {
-  return reinterpret_cast<T*>(static_cast<std::uintptr_t>(0xDEADBEEF));
-}
 
 HWND Window(std::uintptr_t value) { return reinterpret_cast<HWND>(value); }
 

@@ -11,8 +11,11 @@
 
 #include "addon/M2Editor.h"
 #include "refhost/RefHost.h"
+#include "tests/support/Junk.h"
 
 namespace {
+
+using testsupport::Junk;
 
 #ifdef _WIN32
 #define RAW_CALL __stdcall
@@ -111,7 +114,7 @@ TEST_F(Editor, DefaultsAnswerFlagsFourAnEmptyListAndSOkEverywhere) {
   EXPECT_EQ(Entry<OneInt>(e, 10)(e, 5), S_OK);
   EXPECT_EQ(Entry<TwoInts>(e, 12)(e, 1, 0), S_OK);
 
-  void* list = reinterpret_cast<void*>(0xDEADBEEF);
+  void* list = Junk();
   ASSERT_EQ(Entry<OutListPoint>(e, 11)(e, &list, p), S_OK);
   ASSERT_NE(list, nullptr);
   auto contextList =
@@ -158,7 +161,7 @@ TEST_F(Editor, FailingOperationAnswersEFailWithTheEditorsSource) {
             (refhost::ErrorPair{std::string("Редактор карты"_cp1251), std::string("Нет объекта"_cp1251)}));
 
   // A failed context list leaves null, overwriting what the location held without a release.
-  void* list = reinterpret_cast<void*>(0xDEADBEEF);
+  void* list = Junk();
   EXPECT_EQ(Entry<OutListPoint>(e, 11)(e, &list, RawPoint{0, 0}), E_FAIL);
   EXPECT_EQ(list, nullptr);
   EXPECT_EQ(host.Error().Message, "context list failed");
@@ -188,7 +191,7 @@ TEST_F(Editor, LastReleaseFreesTheEditorAndItsInterfaceObjectOnce) {
 TEST_F(Editor, InterfaceAnswersUnknownAndEditorOnly) {
   auto* editor = new DefaultEditor;
   const auto reference = editor->TakeCreatorReference();
-  void* out = reinterpret_cast<void*>(0xDEADBEEF);
+  void* out = Junk();
   EXPECT_EQ(reference->QueryInterface(IM2ContextMacroAttrsList::Iid, &out), E_NOINTERFACE);
   EXPECT_EQ(out, nullptr);
   ASSERT_EQ(reference->QueryInterface(IM2Editor::Iid, &out), S_OK);

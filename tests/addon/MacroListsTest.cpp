@@ -14,8 +14,11 @@
 #include "platform/InterfacePtr.h"
 #include "platform/text.h"
 #include "refhost/RefHost.h"
+#include "tests/support/Junk.h"
 
 namespace {
+
+using testsupport::Junk;
 
 // Both list interfaces as the host lays them out: entry N + 2 of the table is slot N.
 struct RawListTable {
@@ -267,13 +270,13 @@ TYPED_TEST(RecordList, CountsReferencesAndFreesItselfAndItsRecordsAtTheLast) {
   EXPECT_EQ(t.AddRef(list), 1u);
   for (int seed : {1, 2, 3}) ASSERT_EQ(t.Insert(list, -1, this->Record(seed).data()), S_OK);
 
-  void* out = reinterpret_cast<void*>(0xDEADBEEF);
+  void* out = Junk();
   EXPECT_EQ(t.QueryInterface(list, &IID_IUnknown, &out), S_OK);
   EXPECT_EQ(out, list);
   EXPECT_EQ(t.QueryInterface(list, &TypeParam::kIid, &out), S_OK);
   EXPECT_EQ(out, list);
   for (const GUID& other : {TypeParam::kOtherListIid, IID_IClassFactory}) {
-    out = reinterpret_cast<void*>(0xDEADBEEF);
+    out = Junk();
     EXPECT_EQ(t.QueryInterface(list, &other, &out), E_NOINTERFACE);
     EXPECT_EQ(out, nullptr);
   }

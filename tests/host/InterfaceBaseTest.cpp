@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "host/AClasses.h"
+#include "tests/support/Junk.h"
 
 namespace {
+
+using testsupport::Junk;
 
 struct ISample : IUnknown {
   static constexpr GUID Iid = {0x5A3E0001, 0x0000, 0x0000, {1, 2, 3, 4, 5, 6, 7, 8}};
@@ -46,7 +49,7 @@ TEST(InterfaceBase, UnknownInterfaceLeavesNullAndCountUnchanged) {
   Lifetimes lifetimes;
   auto* object = new Sample(lifetimes);
   object->AddRef();
-  void* out = reinterpret_cast<void*>(0xDEADBEEF);
+  void* out = Junk();
   EXPECT_EQ(object->QueryInterface(kOtherIid, &out), E_NOINTERFACE);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(object->CurrentRefCount(), 1);

@@ -11,16 +11,12 @@
 #include "host/M2Interfaces.h"
 #include "platform/InterfacePtr.h"
 #include "refhost/RefHost.h"
+#include "tests/support/Junk.h"
 
 namespace refhost::testing {
 
 using platform::InterfacePtr;
-
-// A value no host writes: an out parameter set to it must come back null or overwritten.
-template <class I>
-I* Junk() {
-  return reinterpret_cast<I*>(static_cast<std::uintptr_t>(0xDEADBEEF));
-}
+using testsupport::Junk;
 
 class HostTest : public ::testing::Test {
  protected:
