@@ -23,6 +23,7 @@
 #include "platform/text.h"
 #include "refhost/RefHost.h"
 #include "tests/support/Junk.h"
+#include "tests/support/RefCount.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ class HeldProxy {
     EXPECT_EQ(addOn.Factory->CreateInstance(nullptr, kAddOnIid, &object), S_OK);
     raw_ = static_cast<RawAddOn*>(object);
   }
-  ~HeldProxy() { EXPECT_EQ(raw_->table->Release(raw_), 0u) << "a reference to the proxy is left held"; }
+  ~HeldProxy() { EXPECT_RELEASE_LEAVES(raw_, 0u) << "a reference to the proxy is left held"; }
   HeldProxy(const HeldProxy&) = delete;
   HeldProxy& operator=(const HeldProxy&) = delete;
 
@@ -463,7 +464,7 @@ TEST_F(AddonProxy, GetMacrosHandsOverANewListWithOneReference) {
   std::int32_t count = -1;
   EXPECT_EQ(macros->GetCount(&count), S_OK);
   EXPECT_EQ(count, 0);
-  EXPECT_EQ(macros->Release(), 0u) << "the caller is not the only holder";
+  EXPECT_RELEASE_LEAVES(macros, 0u) << "the caller is not the only holder";
 
   EXPECT_EQ(proxy.GetMacros(nullptr), E_POINTER);
 }
@@ -574,8 +575,8 @@ TEST_F(AddonProxy, AnswersIUnknownISupportErrorInfoAndIM2AddOnOnly) {
   EXPECT_EQ(t.QueryInterface(proxy.Raw(), &kAddOnIid, nullptr), E_POINTER);
 
   // Each query added one reference: the held one plus four.
-  EXPECT_EQ(t.AddRef(proxy.Raw()), 6u);
-  for (ULONG left : {5u, 4u, 3u, 2u, 1u}) EXPECT_EQ(t.Release(proxy.Raw()), left);
+  EXPECT_REFCOUNT(proxy.Raw(), 5u);
+  for (unsigned left : {4u, 3u, 2u, 1u}) EXPECT_RELEASE_LEAVES(proxy.Raw(), left);
 }
 
 TEST_F(AddonProxy, AProxyWhoseAddOnIsGoneReportsInsteadOfCrashing) {

@@ -12,6 +12,7 @@
 #include "addon/M2Editor.h"
 #include "refhost/RefHost.h"
 #include "tests/support/Junk.h"
+#include "tests/support/RefCount.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ TEST_F(Editor, DefaultsAnswerFlagsFourAnEmptyListAndSOkEverywhere) {
   std::int32_t count = -1;
   EXPECT_EQ(contextList->GetCount(&count), S_OK);
   EXPECT_EQ(count, 0);
-  EXPECT_EQ(contextList->Release(), 0u) << "the caller holds exactly one reference";
+  EXPECT_RELEASE_LEAVES(contextList.Get(), 0u) << "the caller holds exactly one reference";
   contextList.Detach();
 }
 
@@ -181,8 +182,7 @@ TEST_F(Editor, LastReleaseFreesTheEditorAndItsInterfaceObjectOnce) {
   auto reference = editor->TakeCreatorReference();
   EXPECT_FALSE(editor->TakeCreatorReference()) << "the constructor's reference is handed out once";
   IM2Editor* e = reference.Get();
-  EXPECT_EQ(e->AddRef(), 2u);
-  EXPECT_EQ(e->Release(), 1u);
+  EXPECT_REFCOUNT(e, 1u);
   EXPECT_EQ(destroyed, 0);
   reference.Reset();
   EXPECT_EQ(destroyed, 1);  // ASan reports a second free or a leak of the interface object

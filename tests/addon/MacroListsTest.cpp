@@ -15,6 +15,7 @@
 #include "platform/text.h"
 #include "refhost/RefHost.h"
 #include "tests/support/Junk.h"
+#include "tests/support/RefCount.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ class HeldList {
       : list_(reinterpret_cast<RawList*>(static_cast<typename Kind::Interface*>(new typename Kind::Imp))) {
     list_->table->AddRef(list_);
   }
-  ~HeldList() { EXPECT_EQ(list_->table->Release(list_), 0u) << "a reference to the list is left held"; }
+  ~HeldList() { EXPECT_RELEASE_LEAVES(list_, 0u) << "a reference to the list is left held"; }
   HeldList(const HeldList&) = delete;
   HeldList& operator=(const HeldList&) = delete;
 
@@ -280,12 +281,11 @@ TYPED_TEST(RecordList, CountsReferencesAndFreesItselfAndItsRecordsAtTheLast) {
     EXPECT_EQ(t.QueryInterface(list, &other, &out), E_NOINTERFACE);
     EXPECT_EQ(out, nullptr);
   }
-  EXPECT_EQ(t.AddRef(list), 4u);  // one of the creator, two of the queries, this one
-  EXPECT_EQ(t.Release(list), 3u);
-  EXPECT_EQ(t.Release(list), 2u);
-  EXPECT_EQ(t.Release(list), 1u);
+  EXPECT_REFCOUNT(list, 3u);  // one of the creator, two of the queries
+  EXPECT_RELEASE_LEAVES(list, 2u);
+  EXPECT_RELEASE_LEAVES(list, 1u);
   EXPECT_EQ(freed, 0);
-  EXPECT_EQ(t.Release(list), 0u);  // the records go with it: the sanitizer build reports a leak
+  EXPECT_RELEASE_LEAVES(list, 0u);  // the records go with it: the sanitizer build reports a leak
   EXPECT_EQ(freed, 1);
 }
 

@@ -3,6 +3,7 @@
 
 #include "host/AClasses.h"
 #include "tests/support/Junk.h"
+#include "tests/support/RefCount.h"
 
 namespace {
 
@@ -38,9 +39,9 @@ TEST(InterfaceBase, CountsUpAndDownAndFreesAtZero) {
   ISample* sample = new Sample(lifetimes);
   EXPECT_EQ(sample->AddRef(), 1u);
   EXPECT_EQ(sample->AddRef(), 2u);
-  EXPECT_EQ(sample->Release(), 1u);
+  EXPECT_RELEASE_LEAVES(sample, 1u);
   EXPECT_EQ(lifetimes.freed, 0);
-  EXPECT_EQ(sample->Release(), 0u);
+  EXPECT_RELEASE_LEAVES(sample, 0u);
   EXPECT_EQ(lifetimes.freed, 1);
   EXPECT_EQ(lifetimes.alive, 0);
 }
@@ -79,7 +80,7 @@ TEST(InterfaceBase, UnknownAndOwnInterfaceEachAddAReference) {
   static_cast<IUnknown*>(unknownAgain)->Release();
   static_cast<IUnknown*>(own)->Release();
   static_cast<IUnknown*>(unknown)->Release();
-  EXPECT_EQ(sample->Release(), 0u);
+  EXPECT_RELEASE_LEAVES(sample, 0u);
   EXPECT_EQ(lifetimes.freed, 1);
 }
 
@@ -126,9 +127,9 @@ TEST(InterfaceBase, FinalReleaseOfControlledInterfaceFreesItsOwnerOnce) {
   ISample* sample = owner->Imp;
   sample->AddRef();
   sample->AddRef();
-  EXPECT_EQ(sample->Release(), 1u);
+  EXPECT_RELEASE_LEAVES(sample, 1u);
   EXPECT_EQ(lifetimes.alive, 1);
-  EXPECT_EQ(sample->Release(), 0u);
+  EXPECT_RELEASE_LEAVES(sample, 0u);
   EXPECT_EQ(lifetimes.alive, 0);  // the owner is gone
   EXPECT_EQ(lifetimes.freed, 1);  // and took the interface object with it, once
 }
@@ -137,7 +138,7 @@ TEST(InterfaceBase, ControlledInterfaceWithoutOwnerFreesItself) {
   Lifetimes lifetimes;
   ISample* sample = new Controlled(nullptr, lifetimes);
   sample->AddRef();
-  EXPECT_EQ(sample->Release(), 0u);
+  EXPECT_RELEASE_LEAVES(sample, 0u);
   EXPECT_EQ(lifetimes.freed, 1);
 }
 
@@ -170,7 +171,7 @@ TEST(InterfaceBase, ControlledObjectDelegatesAllThreeMethods) {
   EXPECT_EQ(sample->QueryInterface(kOtherIid, &out), S_OK);
   EXPECT_EQ(out, &controller);
   EXPECT_EQ(controller.queries, 1);
-  EXPECT_EQ(sample->Release(), 10u);
+  EXPECT_RELEASE_LEAVES(sample, 10u);
   EXPECT_EQ(inner.CurrentRefCount(), 0);  // its own count is never touched
 }
 

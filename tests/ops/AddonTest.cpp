@@ -20,6 +20,7 @@
 #include "platform/InterfacePtr.h"
 #include "platform/text.h"
 #include "refhost/RefHost.h"
+#include "tests/support/RefCount.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ class HostProxy {
     EXPECT_EQ(addOn.Factory->CreateInstance(nullptr, IM2AddOn::Iid, &object), S_OK);
     proxy_ = static_cast<IM2AddOn*>(object);
   }
-  ~HostProxy() { EXPECT_EQ(proxy_->Release(), 0u) << "a reference to the proxy is left held"; }
+  ~HostProxy() { EXPECT_RELEASE_LEAVES(proxy_, 0u) << "a reference to the proxy is left held"; }
   HostProxy(const HostProxy&) = delete;
   HostProxy& operator=(const HostProxy&) = delete;
 
