@@ -28,6 +28,7 @@
 #include "platform/text.h"
 #include "refhost/RefHost.h"
 #include "refhost/User.h"
+#include "tests/support/ErrorServiceScope.h"
 #include "tests/support/Junk.h"
 #include "tests/support/RefCount.h"
 
@@ -330,7 +331,7 @@ TEST_F(AddonFactory, TheAddOnObjectDestroyedFirstLeavesItsFactoryInTheTable) {
   EXPECT_EQ(CurrentAddOn, nullptr);
 
   // Its proxies are made all the same, and report that there is nobody to forward to.
-  refhost::ErrorServiceScope errorService(host_);
+  testsupport::ErrorServiceScope errorService(host_);
   void* object = Junk();
   ASSERT_EQ(factory->CreateInstance(nullptr, kAddOnIid, &object), S_OK);
   auto* proxy = static_cast<RawAddOn*>(object);

@@ -22,6 +22,7 @@
 #include "platform/exceptions.h"
 #include "platform/text.h"
 #include "refhost/RefHost.h"
+#include "tests/support/ErrorServiceScope.h"
 #include "tests/support/Junk.h"
 #include "tests/support/RefCount.h"
 
@@ -448,7 +449,7 @@ TEST_F(AddonProxy, TextsAreCutWhereTheyCrossToTheHost) {
   std::string message;
   for (int i = 0; i < 300; ++i) message += static_cast<char>('a' + i % 26);
   longNamed.Raise = [&] { throw platform::Exception(message); };
-  refhost::ErrorServiceScope errorService(host_);
+  testsupport::ErrorServiceScope errorService(host_);
   EXPECT_EQ(proxy.ExecuteMacro(1, 0), E_FAIL);
   ExpectReported(message.substr(0, 255), cutCaption);
 }
@@ -471,7 +472,7 @@ TEST_F(AddonProxy, GetMacrosHandsOverANewListWithOneReference) {
 
 TEST_F(AddonProxy, AFailedGetMacrosLeavesNull) {
   HeldProxy proxy(*addOn_);
-  refhost::ErrorServiceScope errorService(host_);
+  testsupport::ErrorServiceScope errorService(host_);
   addOn_->Raise = [] { throw platform::Exception("Список не составлен"_cp1251); };
 
   void* list = Junk();
@@ -500,7 +501,7 @@ TEST_F(AddonProxy, TheBaseOperationsAnswerTheirDefaultsWithTheArgumentsPassedOn)
 
 TEST_F(AddonProxy, EveryMethodReportsAFailureUnderTheCaptionAndAnswersEFail) {
   HeldProxy proxy(*addOn_);
-  refhost::ErrorServiceScope errorService(host_);
+  testsupport::ErrorServiceScope errorService(host_);
   struct Case {
     const char* method;
     std::function<HRESULT()> call;
@@ -528,7 +529,7 @@ TEST_F(AddonProxy, EveryMethodReportsAFailureUnderTheCaptionAndAnswersEFail) {
 
 TEST_F(AddonProxy, ExceptionsOfOtherTypesAreReportedWithAPlainMessage) {
   HeldProxy proxy(*addOn_);
-  refhost::ErrorServiceScope errorService(host_);
+  testsupport::ErrorServiceScope errorService(host_);
   struct Case {
     std::function<void()> raise;
     std::string message;
@@ -582,7 +583,7 @@ TEST_F(AddonProxy, AnswersIUnknownISupportErrorInfoAndIM2AddOnOnly) {
 TEST_F(AddonProxy, AProxyWhoseAddOnIsGoneReportsInsteadOfCrashing) {
   HeldProxy proxy(*addOn_);
   addOn_.reset();
-  refhost::ErrorServiceScope errorService(host_);
+  testsupport::ErrorServiceScope errorService(host_);
 
   Bytes info(120, kUntouched);
   EXPECT_EQ(proxy.GetInfo(info.data()), E_FAIL);

@@ -11,6 +11,7 @@
 
 #include "addon/M2Editor.h"
 #include "refhost/RefHost.h"
+#include "tests/support/ErrorServiceScope.h"
 #include "tests/support/Junk.h"
 #include "tests/support/RefCount.h"
 
@@ -156,7 +157,7 @@ TEST_F(Editor, FailingOperationAnswersEFailWithTheEditorsSource) {
   // Without an error service the answer is the same; nothing is reported.
   EXPECT_EQ(Entry<TwoInts>(e, 12)(e, 1, 0), E_FAIL);
 
-  refhost::ErrorServiceScope scope(host);
+  testsupport::ErrorServiceScope scope(host);
   EXPECT_EQ(Entry<TwoInts>(e, 12)(e, 1, 0), E_FAIL);
   EXPECT_EQ(host.Error(),
             (refhost::ErrorPair{std::string("Редактор карты"_cp1251), std::string("Нет объекта"_cp1251)}));

@@ -14,6 +14,7 @@
 #include "platform/InterfacePtr.h"
 #include "platform/text.h"
 #include "refhost/RefHost.h"
+#include "tests/support/ErrorServiceScope.h"
 #include "tests/support/Junk.h"
 #include "tests/support/RefCount.h"
 
@@ -143,7 +144,7 @@ class RecordList : public testing::Test {
   }
 
   refhost::Host host_;
-  std::optional<refhost::ErrorServiceScope> errorService_{std::in_place, host_};
+  std::optional<testsupport::ErrorServiceScope> errorService_{std::in_place, host_};
 };
 
 using ListKinds = testing::Types<MacroList, ContextMacroList>;

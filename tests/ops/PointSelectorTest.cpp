@@ -22,6 +22,7 @@
 #include "platform/ComServer.h"
 #include "platform/text.h"
 #include "refhost/RefHost.h"
+#include "tests/support/ErrorServiceScope.h"
 
 namespace {
 
@@ -505,7 +506,7 @@ TEST_F(PointSelectorTest, AfterDetachClickAndContextMenuAnswerEFailNamingTheMiss
   EXPECT_EQ(host.MouseDown(0, 0, kClick), E_FAIL);
   EXPECT_TRUE(host.JournalNames().empty());
 
-  refhost::ErrorServiceScope errorService(host);
+  testsupport::ErrorServiceScope errorService(host);
   EXPECT_EQ(host.MouseDown(0, 0, kClick), E_FAIL);
   EXPECT_EQ(host.Error(), missingView);
   host.SetError("", "");
