@@ -22,6 +22,7 @@
 #include "platform/exceptions.h"
 #include "platform/text.h"
 #include "refhost/RefHost.h"
+#include "tests/support/Bytes.h"
 #include "tests/support/ErrorServiceScope.h"
 #include "tests/support/Junk.h"
 #include "tests/support/RefCount.h"
@@ -182,17 +183,10 @@ class HeldProxy {
   RawAddOn* raw_ = nullptr;
 };
 
-using Bytes = std::vector<std::uint8_t>;
 using Held = std::map<std::string, int>;
-
-void PutText(Bytes& bytes, std::size_t offset, std::string_view text) {
-  bytes[offset] = static_cast<std::uint8_t>(text.size());
-  std::memcpy(bytes.data() + offset + 1, text.data(), text.size());
-}
-
-void PutInt32(Bytes& bytes, std::size_t offset, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
+using testsupport::Bytes;
+using testsupport::PutInt32;
+using testsupport::PutText;
 
 // The 120 bytes of the description, laid out by hand from the record's table of fields.
 Bytes ExpectedInfo(const GUID& guid, std::string_view glyph, std::string_view caption) {
