@@ -223,15 +223,7 @@ class AddonProxy : public testing::Test {
     EXPECT_FALSE(ErrorService) << "the error service is left set";
     ErrorService.Reset();
     HostMainWindow = nullptr;
-    EXPECT_TRUE(host_.AllReleased()) << HeldText(host_);
-  }
-
-  static std::string HeldText(const refhost::Host& host) {
-    std::string text;
-    for (const auto& [name, count] : host.HeldReferences())
-      text = Words({text, name + '=' + std::to_string(count)});
-    for (const auto& fault : host.ReferenceFaults()) text = Words({text, fault});
-    return text;
+    EXPECT_TRUE(host_.AllReleased()) << host_.HeldReferencesText();
   }
 
   static Held HeldBy(const refhost::Host& host) {
@@ -309,7 +301,7 @@ TEST_F(AddonProxy, AttachTakesTheErrorServiceThenTheSevenServicesThenTheMainWind
   EXPECT_FALSE(addOn_->AddOnManager.Assigned() || addOn_->GISDatabase.Assigned() ||
                addOn_->MapProject.Assigned() || addOn_->MapObjects.Assigned() || addOn_->MapView.Assigned() ||
                addOn_->GeometryLib.Assigned() || addOn_->Preferences.Assigned());
-  EXPECT_TRUE(host_.AllReleased()) << HeldText(host_);
+  EXPECT_TRUE(host_.AllReleased()) << host_.HeldReferencesText();
 }
 
 TEST_F(AddonProxy, AttachStopsAtTheFirstMissingServiceKeepingWhatItTook) {
@@ -340,7 +332,7 @@ TEST_F(AddonProxy, AttachStopsAtTheFirstMissingServiceKeepingWhatItTook) {
     EXPECT_EQ(host.Error(), (refhost::ErrorPair{source, reported})) << name;
 
     EXPECT_EQ(proxy.Detach(), S_OK) << name;
-    EXPECT_TRUE(host.AllReleased()) << name << ": " << HeldText(host);
+    EXPECT_TRUE(host.AllReleased()) << name << ": " << host.HeldReferencesText();
   }
 }
 
@@ -419,13 +411,14 @@ TEST_F(AddonProxy, TwoProxiesShareOneAddOnObject) {
   ASSERT_EQ(first.Attach(host_), S_OK);
   ASSERT_EQ(other.Attach(second), S_OK);
 
-  EXPECT_TRUE(host_.AllReleased()) << "the first host's services are not replaced: " << HeldText(host_);
+  EXPECT_TRUE(host_.AllReleased()) << "the first host's services are not replaced: "
+                                   << host_.HeldReferencesText();
   EXPECT_EQ(HeldBy(second), kAllServices);
   EXPECT_EQ(HostMainWindow, Window(0x20020));
 
   ASSERT_EQ(first.Detach(), S_OK);
   EXPECT_FALSE(addOn_->Attached());
-  EXPECT_TRUE(second.AllReleased()) << HeldText(second);
+  EXPECT_TRUE(second.AllReleased()) << second.HeldReferencesText();
   EXPECT_EQ(addOn_->Calls.size(), 3u);
 }
 
