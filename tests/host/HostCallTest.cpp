@@ -11,11 +11,13 @@
 #include "host/M2Addon.h"
 #include "refhost/RefHost.h"
 #include "tests/support/ErrorServiceScope.h"
+#include "tests/support/Query.h"
 
 namespace {
 
 using ::testing::Contains;
 using ::testing::Not;
+using testsupport::Query;
 
 class HostCall : public ::testing::Test {
  protected:
@@ -128,13 +130,6 @@ TEST_F(HostCall, EmptyWrapperRaisesInsteadOfCallingThroughNull) {
   EXPECT_EQ(host.Error().Message, "Host interface IM2MapView is not available");
   EXPECT_THROW(TM2IDsList().GetCount(), EInterfaceMissing);
   EXPECT_THROW(TM2Contour().GetPoint(0), EInterfaceMissing);
-}
-
-template <class I>
-InterfacePtr<I> Query(IUnknown* object) {
-  InterfacePtr<I> result;
-  EXPECT_EQ(object->QueryInterface(I::Iid, reinterpret_cast<void**>(result.Out())), S_OK) << I::Name;
-  return result;
 }
 
 TEST_F(HostCall, PointOfAnyKindTravelsWithItsCoordinatesAndExtraBytes) {

@@ -12,6 +12,7 @@
 #include "platform/InterfacePtr.h"
 #include "refhost/RefHost.h"
 #include "tests/support/Junk.h"
+#include "tests/support/Query.h"
 
 namespace refhost::testing {
 
@@ -26,10 +27,7 @@ class HostTest : public ::testing::Test {
 
   template <class I>
   InterfacePtr<I> Query() {
-    InterfacePtr<I> service;
-    EXPECT_EQ(host.HostObject()->QueryInterface(I::Iid, reinterpret_cast<void**>(service.Out())), S_OK)
-        << I::Name;
-    return service;
+    return testsupport::Query<I>(host.HostObject());
   }
 
   InterfacePtr<IM2Contour> NewContour(const std::vector<TM2Point>& points) {
