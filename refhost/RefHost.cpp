@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "host/M2Addon.h"
 #include "refhost/Objects.h"
 #include "refhost/State.h"
 
@@ -239,13 +238,5 @@ HRESULT Host::ExecuteContextMacro(std::int32_t id, std::int32_t param) {
   const auto editor = Current(*state_);
   return editor ? editor->ExecuteContextMacro(id, param) : E_UNEXPECTED;
 }
-
-// --- ErrorServiceScope ---
-
-ErrorServiceScope::ErrorServiceScope(Host& host) {
-  ErrorService = InterfacePtr<IM2ErrorInfo>(host.ErrorInfo());
-}
-
-ErrorServiceScope::~ErrorServiceScope() { ErrorService.Reset(); }
 
 }  // namespace refhost

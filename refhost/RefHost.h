@@ -139,14 +139,4 @@ class Host {
   State* state_;  // lives on while any of its objects is still referenced
 };
 
-// Sets the add-on's ErrorService to the host's error service for the scope's life and
-// empties it after.
-class ErrorServiceScope {
- public:
-  explicit ErrorServiceScope(Host& host);
-  ~ErrorServiceScope();
-  ErrorServiceScope(const ErrorServiceScope&) = delete;
-  ErrorServiceScope& operator=(const ErrorServiceScope&) = delete;
-};
-
 }  // namespace refhost

@@ -28,10 +28,14 @@
 #include "platform/text.h"
 #include "refhost/RefHost.h"
 #include "refhost/User.h"
+#include "tests/support/ErrorServiceScope.h"
+#include "tests/support/Junk.h"
+#include "tests/support/RefCount.h"
 
 namespace {
 
 using platform::InterfacePtr;
+using testsupport::Junk;
 
 // IM2AddOn as the host lays it out, as far as these tests call it.
 struct RawAddOnTable {
@@ -53,11 +57,6 @@ constexpr GUID kSecondClass = {0x5B20D1A5, 0x11C7, 0x4F02, {0x8A, 0x3E, 0x27, 0x
 constexpr GUID kUnknownIid = {0x5B20D1A6, 0x11C7, 0x4F02, {0x8A, 0x3E, 0x27, 0x90, 0xC4, 0x6D, 0x01, 0xB8}};
 
 constexpr std::string_view kCaption = " Расширение для проверки"_cp1251;
-
-template <class T = void>
-T* Junk() {
-  return reinterpret_cast<T*>(static_cast<std::uintptr_t>(0xDEADBEEF));
-}
 
 // An add-on object that says when it is destroyed.
 class TestAddon : public TM2CustomAddon {
@@ -183,7 +182,7 @@ TEST_F(AddonFactory, AHeldProxyKeepsTheLibraryLoaded) {
     EXPECT_EQ(platform::LiveObjectCount(), 1);
     EXPECT_FALSE(platform::CanUnloadNow());
 
-    EXPECT_EQ(static_cast<IUnknown*>(object)->Release(), 0u);
+    EXPECT_RELEASE_LEAVES(static_cast<IUnknown*>(object), 0u);
     EXPECT_EQ(platform::LiveObjectCount(), 0);
     EXPECT_TRUE(platform::CanUnloadNow());
   }
@@ -232,26 +231,25 @@ TEST_F(AddonFactory, AnAggregatedProxyDelegatesItsIUnknownToTheOuterObject) {
   EXPECT_EQ(outer.References, 2) << "the proxy's interface counts on the outer object";
 
   // Its IUnknown methods all reach the outer object.
-  EXPECT_EQ(addOn->table->AddRef(addOn), 3u);
-  EXPECT_EQ(addOn->table->Release(addOn), 2u);
+  EXPECT_REFCOUNT(addOn, 2u);
   void* unknown = Junk();
   const int queries = outer.Queries;
   ASSERT_EQ(addOn->table->QueryInterface(addOn, &IID_IUnknown, &unknown), S_OK);
   EXPECT_EQ(unknown, static_cast<IUnknown*>(&outer)) << "the identity is the outer object's";
   EXPECT_EQ(outer.Queries, queries + 1);
-  EXPECT_EQ(outer.Release(), 2u);
+  EXPECT_RELEASE_LEAVES(&outer, 2u);
 
   // The inner IUnknown keeps the proxy's own identity.
   void* inner = Junk();
   ASSERT_EQ(outer.Inner->QueryInterface(IID_IUnknown, &inner), S_OK);
   EXPECT_EQ(inner, outer.Inner.Get());
-  EXPECT_EQ(outer.Inner->Release(), 1u);
+  EXPECT_RELEASE_LEAVES(outer.Inner.Get(), 1u);
 
   unsigned char info[120] = {};
   EXPECT_EQ(addOn->table->GetInfo(addOn, info), S_OK);
   EXPECT_EQ(info[0], 0xA4);  // the first byte of the class identifier
 
-  EXPECT_EQ(addOn->table->Release(addOn), 1u);
+  EXPECT_RELEASE_LEAVES(addOn, 1u);
   outer.Inner.Reset();
   EXPECT_EQ(platform::LiveObjectCount(), 0);
   EXPECT_EQ(outer.References, 1);
@@ -287,7 +285,7 @@ TEST_F(AddonFactory, FactoryReferencesKeepTheLibraryLoaded) {
   auto classFactory = ClassObject(kTestClass);
   EXPECT_EQ(platform::FactoryReferenceCount(), 2);
   classFactory.Reset();
-  EXPECT_EQ(static_cast<IClassFactory*>(asked)->Release(), 0u);
+  EXPECT_RELEASE_LEAVES(static_cast<IClassFactory*>(asked), 0u);
   EXPECT_EQ(platform::FactoryReferenceCount(), 0);
   EXPECT_TRUE(platform::CanUnloadNow());
   EXPECT_EQ(platform::FindFactory(kTestClass), factory) << "a factory is not freed by its last release";
@@ -333,14 +331,14 @@ TEST_F(AddonFactory, TheAddOnObjectDestroyedFirstLeavesItsFactoryInTheTable) {
   EXPECT_EQ(CurrentAddOn, nullptr);
 
   // Its proxies are made all the same, and report that there is nobody to forward to.
-  refhost::ErrorServiceScope errorService(host_);
+  testsupport::ErrorServiceScope errorService(host_);
   void* object = Junk();
   ASSERT_EQ(factory->CreateInstance(nullptr, kAddOnIid, &object), S_OK);
   auto* proxy = static_cast<RawAddOn*>(object);
   unsigned char info[120] = {};
   EXPECT_EQ(proxy->table->GetInfo(proxy, info), E_FAIL);
   EXPECT_EQ(host_.Error().Message, "The add-on object has been destroyed");
-  EXPECT_EQ(proxy->table->Release(proxy), 0u);
+  EXPECT_RELEASE_LEAVES(proxy, 0u);
   // The table destroys the factory at the end; the sanitizer build sees a double free.
 }
 

@@ -22,8 +22,14 @@
 #include "platform/exceptions.h"
 #include "platform/text.h"
 #include "refhost/RefHost.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/ErrorServiceScope.h"
+#include "tests/support/Junk.h"
+#include "tests/support/RefCount.h"
 
 namespace {
+
+using testsupport::Junk;
 
 // IM2AddOn as the host lays it out: entry N + 2 of the table is slot N.
 struct RawAddOnTable {
@@ -65,11 +71,6 @@ constexpr GUID kOtherTestClass = {
 constexpr std::string_view kCaption = " Проверочное расширение"_cp1251;
 constexpr std::string_view kGlyph = "TESTGLYPH";
 constexpr std::int32_t kAddOnValue = 7;
-
-template <class T = void>
-T* Junk() {
-  return reinterpret_cast<T*>(static_cast<std::uintptr_t>(0xDEADBEEF));
-}
 
 HWND Window(std::uintptr_t value) { return reinterpret_cast<HWND>(value); }
 
@@ -161,7 +162,7 @@ class HeldProxy {
     EXPECT_EQ(addOn.Factory->CreateInstance(nullptr, kAddOnIid, &object), S_OK);
     raw_ = static_cast<RawAddOn*>(object);
   }
-  ~HeldProxy() { EXPECT_EQ(raw_->table->Release(raw_), 0u) << "a reference to the proxy is left held"; }
+  ~HeldProxy() { EXPECT_RELEASE_LEAVES(raw_, 0u) << "a reference to the proxy is left held"; }
   HeldProxy(const HeldProxy&) = delete;
   HeldProxy& operator=(const HeldProxy&) = delete;
 
@@ -182,17 +183,10 @@ class HeldProxy {
   RawAddOn* raw_ = nullptr;
 };
 
-using Bytes = std::vector<std::uint8_t>;
 using Held = std::map<std::string, int>;
-
-void PutText(Bytes& bytes, std::size_t offset, std::string_view text) {
-  bytes[offset] = static_cast<std::uint8_t>(text.size());
-  std::memcpy(bytes.data() + offset + 1, text.data(), text.size());
-}
-
-void PutInt32(Bytes& bytes, std::size_t offset, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
+using testsupport::Bytes;
+using testsupport::PutInt32;
+using testsupport::PutText;
 
 // The 120 bytes of the description, laid out by hand from the record's table of fields.
 Bytes ExpectedInfo(const GUID& guid, std::string_view glyph, std::string_view caption) {
@@ -229,15 +223,7 @@ class AddonProxy : public testing::Test {
     EXPECT_FALSE(ErrorService) << "the error service is left set";
     ErrorService.Reset();
     HostMainWindow = nullptr;
-    EXPECT_TRUE(host_.AllReleased()) << HeldText(host_);
-  }
-
-  static std::string HeldText(const refhost::Host& host) {
-    std::string text;
-    for (const auto& [name, count] : host.HeldReferences())
-      text = Words({text, name + '=' + std::to_string(count)});
-    for (const auto& fault : host.ReferenceFaults()) text = Words({text, fault});
-    return text;
+    EXPECT_TRUE(host_.AllReleased()) << host_.HeldReferencesText();
   }
 
   static Held HeldBy(const refhost::Host& host) {
@@ -315,7 +301,7 @@ TEST_F(AddonProxy, AttachTakesTheErrorServiceThenTheSevenServicesThenTheMainWind
   EXPECT_FALSE(addOn_->AddOnManager.Assigned() || addOn_->GISDatabase.Assigned() ||
                addOn_->MapProject.Assigned() || addOn_->MapObjects.Assigned() || addOn_->MapView.Assigned() ||
                addOn_->GeometryLib.Assigned() || addOn_->Preferences.Assigned());
-  EXPECT_TRUE(host_.AllReleased()) << HeldText(host_);
+  EXPECT_TRUE(host_.AllReleased()) << host_.HeldReferencesText();
 }
 
 TEST_F(AddonProxy, AttachStopsAtTheFirstMissingServiceKeepingWhatItTook) {
@@ -346,7 +332,7 @@ TEST_F(AddonProxy, AttachStopsAtTheFirstMissingServiceKeepingWhatItTook) {
     EXPECT_EQ(host.Error(), (refhost::ErrorPair{source, reported})) << name;
 
     EXPECT_EQ(proxy.Detach(), S_OK) << name;
-    EXPECT_TRUE(host.AllReleased()) << name << ": " << HeldText(host);
+    EXPECT_TRUE(host.AllReleased()) << name << ": " << host.HeldReferencesText();
   }
 }
 
@@ -425,13 +411,14 @@ TEST_F(AddonProxy, TwoProxiesShareOneAddOnObject) {
   ASSERT_EQ(first.Attach(host_), S_OK);
   ASSERT_EQ(other.Attach(second), S_OK);
 
-  EXPECT_TRUE(host_.AllReleased()) << "the first host's services are not replaced: " << HeldText(host_);
+  EXPECT_TRUE(host_.AllReleased()) << "the first host's services are not replaced: "
+                                   << host_.HeldReferencesText();
   EXPECT_EQ(HeldBy(second), kAllServices);
   EXPECT_EQ(HostMainWindow, Window(0x20020));
 
   ASSERT_EQ(first.Detach(), S_OK);
   EXPECT_FALSE(addOn_->Attached());
-  EXPECT_TRUE(second.AllReleased()) << HeldText(second);
+  EXPECT_TRUE(second.AllReleased()) << second.HeldReferencesText();
   EXPECT_EQ(addOn_->Calls.size(), 3u);
 }
 
@@ -449,7 +436,7 @@ TEST_F(AddonProxy, TextsAreCutWhereTheyCrossToTheHost) {
   std::string message;
   for (int i = 0; i < 300; ++i) message += static_cast<char>('a' + i % 26);
   longNamed.Raise = [&] { throw platform::Exception(message); };
-  refhost::ErrorServiceScope errorService(host_);
+  testsupport::ErrorServiceScope errorService(host_);
   EXPECT_EQ(proxy.ExecuteMacro(1, 0), E_FAIL);
   ExpectReported(message.substr(0, 255), cutCaption);
 }
@@ -465,14 +452,14 @@ TEST_F(AddonProxy, GetMacrosHandsOverANewListWithOneReference) {
   std::int32_t count = -1;
   EXPECT_EQ(macros->GetCount(&count), S_OK);
   EXPECT_EQ(count, 0);
-  EXPECT_EQ(macros->Release(), 0u) << "the caller is not the only holder";
+  EXPECT_RELEASE_LEAVES(macros, 0u) << "the caller is not the only holder";
 
   EXPECT_EQ(proxy.GetMacros(nullptr), E_POINTER);
 }
 
 TEST_F(AddonProxy, AFailedGetMacrosLeavesNull) {
   HeldProxy proxy(*addOn_);
-  refhost::ErrorServiceScope errorService(host_);
+  testsupport::ErrorServiceScope errorService(host_);
   addOn_->Raise = [] { throw platform::Exception("Список не составлен"_cp1251); };
 
   void* list = Junk();
@@ -501,7 +488,7 @@ TEST_F(AddonProxy, TheBaseOperationsAnswerTheirDefaultsWithTheArgumentsPassedOn)
 
 TEST_F(AddonProxy, EveryMethodReportsAFailureUnderTheCaptionAndAnswersEFail) {
   HeldProxy proxy(*addOn_);
-  refhost::ErrorServiceScope errorService(host_);
+  testsupport::ErrorServiceScope errorService(host_);
   struct Case {
     const char* method;
     std::function<HRESULT()> call;
@@ -529,7 +516,7 @@ TEST_F(AddonProxy, EveryMethodReportsAFailureUnderTheCaptionAndAnswersEFail) {
 
 TEST_F(AddonProxy, ExceptionsOfOtherTypesAreReportedWithAPlainMessage) {
   HeldProxy proxy(*addOn_);
-  refhost::ErrorServiceScope errorService(host_);
+  testsupport::ErrorServiceScope errorService(host_);
   struct Case {
     std::function<void()> raise;
     std::string message;
@@ -576,14 +563,14 @@ TEST_F(AddonProxy, AnswersIUnknownISupportErrorInfoAndIM2AddOnOnly) {
   EXPECT_EQ(t.QueryInterface(proxy.Raw(), &kAddOnIid, nullptr), E_POINTER);
 
   // Each query added one reference: the held one plus four.
-  EXPECT_EQ(t.AddRef(proxy.Raw()), 6u);
-  for (ULONG left : {5u, 4u, 3u, 2u, 1u}) EXPECT_EQ(t.Release(proxy.Raw()), left);
+  EXPECT_REFCOUNT(proxy.Raw(), 5u);
+  for (unsigned left : {4u, 3u, 2u, 1u}) EXPECT_RELEASE_LEAVES(proxy.Raw(), left);
 }
 
 TEST_F(AddonProxy, AProxyWhoseAddOnIsGoneReportsInsteadOfCrashing) {
   HeldProxy proxy(*addOn_);
   addOn_.reset();
-  refhost::ErrorServiceScope errorService(host_);
+  testsupport::ErrorServiceScope errorService(host_);
 
   Bytes info(120, kUntouched);
   EXPECT_EQ(proxy.GetInfo(info.data()), E_FAIL);

@@ -11,8 +11,13 @@
 
 #include "addon/M2Editor.h"
 #include "refhost/RefHost.h"
+#include "tests/support/ErrorServiceScope.h"
+#include "tests/support/Junk.h"
+#include "tests/support/RefCount.h"
 
 namespace {
+
+using testsupport::Junk;
 
 #ifdef _WIN32
 #define RAW_CALL __stdcall
@@ -111,7 +116,7 @@ TEST_F(Editor, DefaultsAnswerFlagsFourAnEmptyListAndSOkEverywhere) {
   EXPECT_EQ(Entry<OneInt>(e, 10)(e, 5), S_OK);
   EXPECT_EQ(Entry<TwoInts>(e, 12)(e, 1, 0), S_OK);
 
-  void* list = reinterpret_cast<void*>(0xDEADBEEF);
+  void* list = Junk();
   ASSERT_EQ(Entry<OutListPoint>(e, 11)(e, &list, p), S_OK);
   ASSERT_NE(list, nullptr);
   auto contextList =
@@ -119,7 +124,7 @@ TEST_F(Editor, DefaultsAnswerFlagsFourAnEmptyListAndSOkEverywhere) {
   std::int32_t count = -1;
   EXPECT_EQ(contextList->GetCount(&count), S_OK);
   EXPECT_EQ(count, 0);
-  EXPECT_EQ(contextList->Release(), 0u) << "the caller holds exactly one reference";
+  EXPECT_RELEASE_LEAVES(contextList.Get(), 0u) << "the caller holds exactly one reference";
   contextList.Detach();
 }
 
@@ -152,13 +157,13 @@ TEST_F(Editor, FailingOperationAnswersEFailWithTheEditorsSource) {
   // Without an error service the answer is the same; nothing is reported.
   EXPECT_EQ(Entry<TwoInts>(e, 12)(e, 1, 0), E_FAIL);
 
-  refhost::ErrorServiceScope scope(host);
+  testsupport::ErrorServiceScope scope(host);
   EXPECT_EQ(Entry<TwoInts>(e, 12)(e, 1, 0), E_FAIL);
   EXPECT_EQ(host.Error(),
             (refhost::ErrorPair{std::string("Редактор карты"_cp1251), std::string("Нет объекта"_cp1251)}));
 
   // A failed context list leaves null, overwriting what the location held without a release.
-  void* list = reinterpret_cast<void*>(0xDEADBEEF);
+  void* list = Junk();
   EXPECT_EQ(Entry<OutListPoint>(e, 11)(e, &list, RawPoint{0, 0}), E_FAIL);
   EXPECT_EQ(list, nullptr);
   EXPECT_EQ(host.Error().Message, "context list failed");
@@ -178,8 +183,7 @@ TEST_F(Editor, LastReleaseFreesTheEditorAndItsInterfaceObjectOnce) {
   auto reference = editor->TakeCreatorReference();
   EXPECT_FALSE(editor->TakeCreatorReference()) << "the constructor's reference is handed out once";
   IM2Editor* e = reference.Get();
-  EXPECT_EQ(e->AddRef(), 2u);
-  EXPECT_EQ(e->Release(), 1u);
+  EXPECT_REFCOUNT(e, 1u);
   EXPECT_EQ(destroyed, 0);
   reference.Reset();
   EXPECT_EQ(destroyed, 1);  // ASan reports a second free or a leak of the interface object
@@ -188,7 +192,7 @@ TEST_F(Editor, LastReleaseFreesTheEditorAndItsInterfaceObjectOnce) {
 TEST_F(Editor, InterfaceAnswersUnknownAndEditorOnly) {
   auto* editor = new DefaultEditor;
   const auto reference = editor->TakeCreatorReference();
-  void* out = reinterpret_cast<void*>(0xDEADBEEF);
+  void* out = Junk();
   EXPECT_EQ(reference->QueryInterface(IM2ContextMacroAttrsList::Iid, &out), E_NOINTERFACE);
   EXPECT_EQ(out, nullptr);
   ASSERT_EQ(reference->QueryInterface(IM2Editor::Iid, &out), S_OK);

@@ -14,8 +14,13 @@
 #include "platform/InterfacePtr.h"
 #include "platform/text.h"
 #include "refhost/RefHost.h"
+#include "tests/support/ErrorServiceScope.h"
+#include "tests/support/Junk.h"
+#include "tests/support/RefCount.h"
 
 namespace {
+
+using testsupport::Junk;
 
 // Both list interfaces as the host lays them out: entry N + 2 of the table is slot N.
 struct RawListTable {
@@ -79,7 +84,7 @@ class HeldList {
       : list_(reinterpret_cast<RawList*>(static_cast<typename Kind::Interface*>(new typename Kind::Imp))) {
     list_->table->AddRef(list_);
   }
-  ~HeldList() { EXPECT_EQ(list_->table->Release(list_), 0u) << "a reference to the list is left held"; }
+  ~HeldList() { EXPECT_RELEASE_LEAVES(list_, 0u) << "a reference to the list is left held"; }
   HeldList(const HeldList&) = delete;
   HeldList& operator=(const HeldList&) = delete;
 
@@ -139,7 +144,7 @@ class RecordList : public testing::Test {
   }
 
   refhost::Host host_;
-  std::optional<refhost::ErrorServiceScope> errorService_{std::in_place, host_};
+  std::optional<testsupport::ErrorServiceScope> errorService_{std::in_place, host_};
 };
 
 using ListKinds = testing::Types<MacroList, ContextMacroList>;
@@ -267,22 +272,21 @@ TYPED_TEST(RecordList, CountsReferencesAndFreesItselfAndItsRecordsAtTheLast) {
   EXPECT_EQ(t.AddRef(list), 1u);
   for (int seed : {1, 2, 3}) ASSERT_EQ(t.Insert(list, -1, this->Record(seed).data()), S_OK);
 
-  void* out = reinterpret_cast<void*>(0xDEADBEEF);
+  void* out = Junk();
   EXPECT_EQ(t.QueryInterface(list, &IID_IUnknown, &out), S_OK);
   EXPECT_EQ(out, list);
   EXPECT_EQ(t.QueryInterface(list, &TypeParam::kIid, &out), S_OK);
   EXPECT_EQ(out, list);
   for (const GUID& other : {TypeParam::kOtherListIid, IID_IClassFactory}) {
-    out = reinterpret_cast<void*>(0xDEADBEEF);
+    out = Junk();
     EXPECT_EQ(t.QueryInterface(list, &other, &out), E_NOINTERFACE);
     EXPECT_EQ(out, nullptr);
   }
-  EXPECT_EQ(t.AddRef(list), 4u);  // one of the creator, two of the queries, this one
-  EXPECT_EQ(t.Release(list), 3u);
-  EXPECT_EQ(t.Release(list), 2u);
-  EXPECT_EQ(t.Release(list), 1u);
+  EXPECT_REFCOUNT(list, 3u);  // one of the creator, two of the queries
+  EXPECT_RELEASE_LEAVES(list, 2u);
+  EXPECT_RELEASE_LEAVES(list, 1u);
   EXPECT_EQ(freed, 0);
-  EXPECT_EQ(t.Release(list), 0u);  // the records go with it: the sanitizer build reports a leak
+  EXPECT_RELEASE_LEAVES(list, 0u);  // the records go with it: the sanitizer build reports a leak
   EXPECT_EQ(freed, 1);
 }
 

@@ -15,7 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Junk.h"
+
 namespace {
+
+using testsupport::Junk;
 
 // --- the library's contract, as a host declares it ---
 
@@ -56,8 +60,6 @@ struct RawAddOnTable {
 struct RawAddOn {
   const RawAddOnTable* table;
 };
-
-void* Junk() { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(0xDEADBEEF)); }
 
 std::wstring Utf16FromCp1251(const char* text, std::size_t length) {
   std::wstring wide(length, L'\0');

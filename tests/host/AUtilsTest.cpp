@@ -11,6 +11,7 @@
 #include "host/M2Addon.h"
 #include "platform/text.h"
 #include "refhost/RefHost.h"
+#include "tests/support/ErrorServiceScope.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST(CheckHResult, RaisesTheGivenMessageAloneForAFailure) {
   // The host holds an error of its own; CheckHResult must not mix it in.
   refhost::Host host;
   {
-    refhost::ErrorServiceScope scope(host);
+    testsupport::ErrorServiceScope scope(host);
     host.SetError("Source"_cp1251, "Held message"_cp1251);
     const std::string message(std::string("Ошибка при записи в OLE-поток"_cp1251));
     for (HRESULT result : {E_FAIL, STG_E_WRITEFAULT, static_cast<HRESULT>(0x80000000u)}) {

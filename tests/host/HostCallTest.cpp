@@ -10,11 +10,14 @@
 
 #include "host/M2Addon.h"
 #include "refhost/RefHost.h"
+#include "tests/support/ErrorServiceScope.h"
+#include "tests/support/Query.h"
 
 namespace {
 
 using ::testing::Contains;
 using ::testing::Not;
+using testsupport::Query;
 
 class HostCall : public ::testing::Test {
  protected:
@@ -36,7 +39,7 @@ std::string FailureText(HRESULT result) {
 }
 
 TEST_F(HostCall, ResultsWithBit31ClearPassThroughUnchanged) {
-  refhost::ErrorServiceScope scope(host);
+  testsupport::ErrorServiceScope scope(host);
   for (HRESULT result : {S_OK, S_FALSE, HRESULT{2}, HRESULT{0x7FFFFFFF}}) {
     EXPECT_EQ(HostCheck(result), result);
   }
@@ -44,7 +47,7 @@ TEST_F(HostCall, ResultsWithBit31ClearPassThroughUnchanged) {
 }
 
 TEST_F(HostCall, FailureCarriesTheHostsMessageAndSource) {
-  refhost::ErrorServiceScope scope(host);
+  testsupport::ErrorServiceScope scope(host);
   host.SetError("Карта"_cp1251, "Объект не найден"_cp1251);
   for (std::uint32_t result : {0x80004005u, 0x80000000u, 0x80004001u, 0xFFFFFFFFu}) {
     EXPECT_EQ(FailureText(static_cast<HRESULT>(result)), std::string("Объект не найден. [Карта]"_cp1251));
@@ -56,7 +59,7 @@ TEST_F(HostCall, FailureWithoutAnyTextHasAnEmptyMessage) {
   EXPECT_EQ(FailureText(E_FAIL), "");
 
   // With a service whose GetError fails.
-  refhost::ErrorServiceScope scope(host);
+  testsupport::ErrorServiceScope scope(host);
   host.SetError("S", "M");
   host.FailCall("IM2ErrorInfo.GetError", 1, E_UNEXPECTED);
   EXPECT_EQ(FailureText(E_FAIL), "");
@@ -64,7 +67,7 @@ TEST_F(HostCall, FailureWithoutAnyTextHasAnEmptyMessage) {
 }
 
 TEST_F(HostCall, ReportedErrorReachesTheServiceCutTo255) {
-  refhost::ErrorServiceScope scope(host);
+  testsupport::ErrorServiceScope scope(host);
   EXPECT_EQ(ReportHostError("message", "source"), E_FAIL);
   EXPECT_EQ(host.Error().Source, "source");
   EXPECT_EQ(host.Error().Message, "message");
@@ -91,7 +94,7 @@ struct Escaping {
 };
 
 TEST_F(HostCall, GuardReportsWhateverEscapesAndAnswersEFail) {
-  refhost::ErrorServiceScope scope(host);
+  testsupport::ErrorServiceScope scope(host);
   const Escaping cases[] = {
       {"add-on exception", [] { throw platform::Exception("Ошибка"_cp1251); }, std::string("Ошибка"_cp1251)},
       {"failed host call", [] { throw EHResultError("M. [S]"); }, "M. [S]"},
@@ -120,20 +123,13 @@ TEST_F(HostCall, GuardPassesTheBodysResultOnSuccess) {
 }
 
 TEST_F(HostCall, EmptyWrapperRaisesInsteadOfCallingThroughNull) {
-  refhost::ErrorServiceScope scope(host);
+  testsupport::ErrorServiceScope scope(host);
   const TM2MapView view;
   const HRESULT result = Guarded("Редактор карты"_cp1251, [&] { view.Redraw(); });
   EXPECT_EQ(result, E_FAIL);
   EXPECT_EQ(host.Error().Message, "Host interface IM2MapView is not available");
   EXPECT_THROW(TM2IDsList().GetCount(), EInterfaceMissing);
   EXPECT_THROW(TM2Contour().GetPoint(0), EInterfaceMissing);
-}
-
-template <class I>
-InterfacePtr<I> Query(IUnknown* object) {
-  InterfacePtr<I> result;
-  EXPECT_EQ(object->QueryInterface(I::Iid, reinterpret_cast<void**>(result.Out())), S_OK) << I::Name;
-  return result;
 }
 
 TEST_F(HostCall, PointOfAnyKindTravelsWithItsCoordinatesAndExtraBytes) {
@@ -156,7 +152,7 @@ TEST_F(HostCall, PointOfAnyKindTravelsWithItsCoordinatesAndExtraBytes) {
 }
 
 TEST_F(HostCall, FailedWrappedCallStopsWithTheHostsText) {
-  refhost::ErrorServiceScope scope(host);
+  testsupport::ErrorServiceScope scope(host);
   const TM2MapView view(Query<IM2MapView>(host.HostObject()));
   host.FailCall("IM2MapView.Redraw", 2, E_FAIL, "Вид карты"_cp1251, "Нет окна"_cp1251);
   EXPECT_NO_THROW(view.Redraw());

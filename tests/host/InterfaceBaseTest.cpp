@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "host/AClasses.h"
+#include "tests/support/Junk.h"
+#include "tests/support/RefCount.h"
 
 namespace {
+
+using testsupport::Junk;
 
 struct ISample : IUnknown {
   static constexpr GUID Iid = {0x5A3E0001, 0x0000, 0x0000, {1, 2, 3, 4, 5, 6, 7, 8}};
@@ -35,9 +39,9 @@ TEST(InterfaceBase, CountsUpAndDownAndFreesAtZero) {
   ISample* sample = new Sample(lifetimes);
   EXPECT_EQ(sample->AddRef(), 1u);
   EXPECT_EQ(sample->AddRef(), 2u);
-  EXPECT_EQ(sample->Release(), 1u);
+  EXPECT_RELEASE_LEAVES(sample, 1u);
   EXPECT_EQ(lifetimes.freed, 0);
-  EXPECT_EQ(sample->Release(), 0u);
+  EXPECT_RELEASE_LEAVES(sample, 0u);
   EXPECT_EQ(lifetimes.freed, 1);
   EXPECT_EQ(lifetimes.alive, 0);
 }
@@ -46,7 +50,7 @@ TEST(InterfaceBase, UnknownInterfaceLeavesNullAndCountUnchanged) {
   Lifetimes lifetimes;
   auto* object = new Sample(lifetimes);
   object->AddRef();
-  void* out = reinterpret_cast<void*>(0xDEADBEEF);
+  void* out = Junk();
   EXPECT_EQ(object->QueryInterface(kOtherIid, &out), E_NOINTERFACE);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(object->CurrentRefCount(), 1);
@@ -76,7 +80,7 @@ TEST(InterfaceBase, UnknownAndOwnInterfaceEachAddAReference) {
   static_cast<IUnknown*>(unknownAgain)->Release();
   static_cast<IUnknown*>(own)->Release();
   static_cast<IUnknown*>(unknown)->Release();
-  EXPECT_EQ(sample->Release(), 0u);
+  EXPECT_RELEASE_LEAVES(sample, 0u);
   EXPECT_EQ(lifetimes.freed, 1);
 }
 
@@ -123,9 +127,9 @@ TEST(InterfaceBase, FinalReleaseOfControlledInterfaceFreesItsOwnerOnce) {
   ISample* sample = owner->Imp;
   sample->AddRef();
   sample->AddRef();
-  EXPECT_EQ(sample->Release(), 1u);
+  EXPECT_RELEASE_LEAVES(sample, 1u);
   EXPECT_EQ(lifetimes.alive, 1);
-  EXPECT_EQ(sample->Release(), 0u);
+  EXPECT_RELEASE_LEAVES(sample, 0u);
   EXPECT_EQ(lifetimes.alive, 0);  // the owner is gone
   EXPECT_EQ(lifetimes.freed, 1);  // and took the interface object with it, once
 }
@@ -134,7 +138,7 @@ TEST(InterfaceBase, ControlledInterfaceWithoutOwnerFreesItself) {
   Lifetimes lifetimes;
   ISample* sample = new Controlled(nullptr, lifetimes);
   sample->AddRef();
-  EXPECT_EQ(sample->Release(), 0u);
+  EXPECT_RELEASE_LEAVES(sample, 0u);
   EXPECT_EQ(lifetimes.freed, 1);
 }
 
@@ -167,7 +171,7 @@ TEST(InterfaceBase, ControlledObjectDelegatesAllThreeMethods) {
   EXPECT_EQ(sample->QueryInterface(kOtherIid, &out), S_OK);
   EXPECT_EQ(out, &controller);
   EXPECT_EQ(controller.queries, 1);
-  EXPECT_EQ(sample->Release(), 10u);
+  EXPECT_RELEASE_LEAVES(sample, 10u);
   EXPECT_EQ(inner.CurrentRefCount(), 0);  // its own count is never touched
 }
 

@@ -14,6 +14,7 @@
 #include "demo/map/GeoJson.h"
 #include "platform/text.h"
 #include "tests/map/WorldSizedMap.h"
+#include "tests/support/Bytes.h"
 
 namespace refmap {
 namespace {
@@ -23,6 +24,7 @@ using refhost::Host;
 using refhost::MapObject;
 using refhost::Shape;
 using ::testing::HasSubstr;
+using testsupport::SameBytes;
 
 // A point as read from a position without z.
 TM2Point Flat(double x, double y, std::int32_t kind = kPointVertex1) {
@@ -59,10 +61,6 @@ std::vector<std::string> DescribeMap(const Host& host) {
   return lines;
 }
 
-bool SamePoints(const std::vector<TM2Point>& p, const std::vector<TM2Point>& q) {
-  return p.size() == q.size() && (p.empty() || std::memcmp(p.data(), q.data(), p.size() * sizeof p[0]) == 0);
-}
-
 // Every byte of every point, style, layer and attribute the same.
 bool SameMap(const Host& a, const Host& b) {
   if (a.ObjectIDs() != b.ObjectIDs()) return false;
@@ -71,7 +69,7 @@ bool SameMap(const Host& a, const Host& b) {
     const MapObject y = b.Object(id);
     if (x.Layer != y.Layer || x.Data != y.Data || x.Shapes.size() != y.Shapes.size()) return false;
     for (std::size_t s = 0; s < x.Shapes.size(); ++s)
-      if (x.Shapes[s].Style != y.Shapes[s].Style || !SamePoints(x.Shapes[s].Points, y.Shapes[s].Points))
+      if (x.Shapes[s].Style != y.Shapes[s].Style || !SameBytes(x.Shapes[s].Points, y.Shapes[s].Points))
         return false;
   }
   return true;
@@ -175,7 +173,7 @@ TEST(GeoJsonRoundTrip, ShapesMadeElsewhereSurviveAndAttributeTextsBecomeJson) {
   ASSERT_EQ(after.Shapes.size(), before.Shapes.size()) << written;
   for (std::size_t s = 0; s < before.Shapes.size(); ++s) {
     EXPECT_EQ(after.Shapes[s].Style, before.Shapes[s].Style) << "shape " << s;
-    EXPECT_TRUE(SamePoints(before.Shapes[s].Points, after.Shapes[s].Points))
+    EXPECT_TRUE(SameBytes(before.Shapes[s].Points, after.Shapes[s].Points))
         << "shape " << s << ": " << written;
   }
   EXPECT_EQ(after.Layer, "Слой"_cp1251);

@@ -20,29 +20,18 @@
 #include "platform/InterfacePtr.h"
 #include "platform/text.h"
 #include "refhost/RefHost.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/RefCount.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using testsupport::Bytes;
+using testsupport::BytesOf;
+using testsupport::PutInt32;
+using testsupport::PutText;
 
 const std::string kCaption(" Утилиты ГИС (операции собъектом)"_cp1251);
 const std::string kToolBar("Утилиты Kestrel"_cp1251);
-
-template <class Record>
-Bytes BytesOf(const Record& record) {
-  Bytes bytes(sizeof record);
-  std::memcpy(bytes.data(), &record, sizeof record);
-  return bytes;
-}
-
-void PutText(Bytes& bytes, std::size_t offset, std::string_view text) {
-  bytes[offset] = static_cast<std::uint8_t>(text.size());
-  std::memcpy(&bytes[offset + 1], text.data(), text.size());
-}
-
-void PutInt32(Bytes& bytes, std::size_t offset, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 // A command record as the host reads it, laid out by hand from the record's table of fields.
 Bytes CommandRecord(std::int32_t id, std::string_view glyph, std::string_view caption,
@@ -78,7 +67,7 @@ class HostProxy {
     EXPECT_EQ(addOn.Factory->CreateInstance(nullptr, IM2AddOn::Iid, &object), S_OK);
     proxy_ = static_cast<IM2AddOn*>(object);
   }
-  ~HostProxy() { EXPECT_EQ(proxy_->Release(), 0u) << "a reference to the proxy is left held"; }
+  ~HostProxy() { EXPECT_RELEASE_LEAVES(proxy_, 0u) << "a reference to the proxy is left held"; }
   HostProxy(const HostProxy&) = delete;
   HostProxy& operator=(const HostProxy&) = delete;
 

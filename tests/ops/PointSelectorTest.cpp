@@ -22,12 +22,17 @@
 #include "platform/ComServer.h"
 #include "platform/text.h"
 #include "refhost/RefHost.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/ErrorServiceScope.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 using refhost::ErrorPair;
 using refhost::Shape;
+using testsupport::Bytes;
+using testsupport::BytesOf;
+using testsupport::PutText;
+using testsupport::SameBytes;
 
 constexpr GUID kTestAddOnGuid = {
     0x5B0C2E71, 0x44A9, 0x4C1D, {0x8E, 0x02, 0x6A, 0x1B, 0x93, 0x5C, 0x70, 0x2F}};
@@ -49,22 +54,10 @@ TM2Point At(double dx, double dy, std::int32_t kind = kPointVertex1) {
 
 Shape Line(std::vector<TM2Point> points) { return {std::move(points), "Line"}; }
 
-template <class Record>
-Bytes BytesOf(const Record& record) {
-  Bytes bytes(sizeof record);
-  std::memcpy(bytes.data(), &record, sizeof record);
-  return bytes;
-}
-
 // Little-endian in both builds.
 template <class Value>
 void Put(Bytes& bytes, std::size_t offset, Value value) {
   std::memcpy(&bytes[offset], &value, sizeof value);
-}
-
-void PutText(Bytes& bytes, std::size_t offset, std::string_view text) {
-  bytes[offset] = static_cast<std::uint8_t>(text.size());
-  std::memcpy(&bytes[offset + 1], text.data(), text.size());
 }
 
 // A context macro record as the host reads it: ID at 0, Name at 4, MenuPath at 100, every
@@ -75,10 +68,6 @@ Bytes ContextRecord(std::int32_t id, std::string_view name, std::string_view men
   PutText(bytes, 4, name);
   PutText(bytes, 100, menuPath);
   return bytes;
-}
-
-bool SamePoints(const std::vector<TM2Point>& a, const std::vector<TM2Point>& b) {
-  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
 }
 
 bool Reported(const refhost::Host& host) {
@@ -168,7 +157,7 @@ TEST_P(PointSelectorSearch, MarksTheFirstContourHoldingTheNearestVertex) {
     EXPECT_TRUE(drawn.empty());
   } else {
     ASSERT_EQ(drawn.size(), 1u);
-    EXPECT_TRUE(SamePoints(drawn[0].Points, FirstContourOf(ids.at(static_cast<std::size_t>(c.Marked)))))
+    EXPECT_TRUE(SameBytes(drawn[0].Points, FirstContourOf(ids.at(static_cast<std::size_t>(c.Marked)))))
         << "another contour was marked";
   }
   EXPECT_FALSE(Reported(host));
@@ -228,7 +217,7 @@ TEST_F(PointSelectorTest, MarkIsDrawnAfterTheRedrawWithTheExactCodesAndRecords) 
   Put(style2, 0, std::int32_t{5});
   Put(style2, 12, std::int32_t{-1});
   EXPECT_EQ(BytesOf(drawn[0].Style2), style2);
-  EXPECT_TRUE(SamePoints(drawn[0].Points, FirstContourOf(ids[0])));
+  EXPECT_TRUE(SameBytes(drawn[0].Points, FirstContourOf(ids[0])));
   EXPECT_EQ(drawn[0].RedrawsBefore, 1) << "drawn before the view was redrawn";
   EXPECT_EQ(host.ShownContours().size(), 1u);
 }
@@ -266,7 +255,7 @@ TEST_F(PointSelectorTest, WalkOfAContourEndsAtTheFirstAnswerOtherThanSOk) {
 
     const auto drawn = host.DrawnContours();
     ASSERT_EQ(drawn.size(), drawnBefore + 1);
-    EXPECT_TRUE(SamePoints(drawn.back().Points, FirstContourOf(ids[1])));
+    EXPECT_TRUE(SameBytes(drawn.back().Points, FirstContourOf(ids[1])));
     EXPECT_FALSE(Reported(host));
   }
 }
@@ -505,7 +494,7 @@ TEST_F(PointSelectorTest, AfterDetachClickAndContextMenuAnswerEFailNamingTheMiss
   EXPECT_EQ(host.MouseDown(0, 0, kClick), E_FAIL);
   EXPECT_TRUE(host.JournalNames().empty());
 
-  refhost::ErrorServiceScope errorService(host);
+  testsupport::ErrorServiceScope errorService(host);
   EXPECT_EQ(host.MouseDown(0, 0, kClick), E_FAIL);
   EXPECT_EQ(host.Error(), missingView);
   host.SetError("", "");

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "HostTestSupport.h"
+#include "tests/support/RefCount.h"
 
 namespace refhost::testing {
 namespace {
@@ -51,11 +52,11 @@ TEST(AccountingFaults, ReleaseBelowZeroAndCallsAfterTheLastReleaseAreReported) {
   Host host;
   IM2Contour* contour = nullptr;
   ASSERT_EQ(host.Service<IM2MapObjects>()->CreateContour(&contour), S_OK);
-  EXPECT_EQ(contour->Release(), 0u);
+  EXPECT_RELEASE_LEAVES(contour, 0u);
   std::int32_t count = 0;
   EXPECT_EQ(contour->GetPointCount(&count), E_UNEXPECTED);
-  EXPECT_EQ(contour->Release(), 0u);
-  EXPECT_EQ(host.Service<IM2MapView>()->Release(), 0u);
+  EXPECT_RELEASE_LEAVES(contour, 0u);
+  EXPECT_RELEASE_LEAVES(host.Service<IM2MapView>(), 0u);
 
   EXPECT_TRUE(host.HeldReferences().empty());
   EXPECT_EQ(host.ReferenceFaults(),

@@ -6,6 +6,7 @@
 
 #include "HostTestSupport.h"
 #include "host/M2Addon.h"
+#include "tests/support/ErrorServiceScope.h"
 
 namespace refhost::testing {
 namespace {
@@ -56,7 +57,7 @@ TEST_F(HostObjectTest, ErrorServiceKeepsThePairAsWrittenUpTo255Characters) {
 
 TEST_F(HostObjectTest, ErrorServiceScopeLendsTheServiceToTheAddOn) {
   {
-    ErrorServiceScope scope(host);
+    testsupport::ErrorServiceScope scope(host);
     ASSERT_EQ(ErrorService.Get(), host.ErrorInfo());
     host.SetError("S", "M");
     EXPECT_EQ(GetHostErrorText(), "M. [S]");

@@ -11,16 +11,13 @@
 #include "host/M2Interfaces.h"
 #include "platform/InterfacePtr.h"
 #include "refhost/RefHost.h"
+#include "tests/support/Junk.h"
+#include "tests/support/Query.h"
 
 namespace refhost::testing {
 
 using platform::InterfacePtr;
-
-// A value no host writes: an out parameter set to it must come back null or overwritten.
-template <class I>
-I* Junk() {
-  return reinterpret_cast<I*>(static_cast<std::uintptr_t>(0xDEADBEEF));
-}
+using testsupport::Junk;
 
 class HostTest : public ::testing::Test {
  protected:
@@ -30,10 +27,7 @@ class HostTest : public ::testing::Test {
 
   template <class I>
   InterfacePtr<I> Query() {
-    InterfacePtr<I> service;
-    EXPECT_EQ(host.HostObject()->QueryInterface(I::Iid, reinterpret_cast<void**>(service.Out())), S_OK)
-        << I::Name;
-    return service;
+    return testsupport::Query<I>(host.HostObject());
   }
 
   InterfacePtr<IM2Contour> NewContour(const std::vector<TM2Point>& points) {

@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <functional>
 
 #include "HostTestSupport.h"
+#include "tests/support/Bytes.h"
 
 namespace refhost::testing {
 namespace {
+
+using testsupport::SameBytes;
 
 class MapObjectsTest : public HostTest {
  protected:
@@ -23,11 +25,6 @@ class MapObjectsTest : public HostTest {
     return points;
   }
 };
-
-bool SamePoints(const std::vector<TM2Point>& a, const std::vector<TM2Point>& b) {
-  return a.size() == b.size() &&
-         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(TM2Point)) == 0);
-}
 
 TM2Point Odd() {
   TM2Point point = Point(1.25, -7.5, 7);
@@ -51,12 +48,12 @@ TEST_F(MapObjectsTest, CreatedObjectKeepsShapesStylesAndPointsExactly) {
   const auto object = host.Object(created.Text());
   EXPECT_EQ(object.Layer, "copies");
   ASSERT_EQ(object.Shapes.size(), 2u);
-  EXPECT_TRUE(SamePoints(object.Shapes[0].Points, first));
+  EXPECT_TRUE(SameBytes(object.Shapes[0].Points, first));
   EXPECT_EQ(object.Shapes[0].Style, "road");
   EXPECT_TRUE(object.Shapes[1].Points.empty());
   EXPECT_EQ(object.Shapes[1].Style, "empty");
   // The identifier is good at once for reading back.
-  EXPECT_TRUE(SamePoints(PointsOf(ContourOf(ShapesOf(created.Text()).Get(), 0).Get()), first));
+  EXPECT_TRUE(SameBytes(PointsOf(ContourOf(ShapesOf(created.Text()).Get(), 0).Get()), first));
 }
 
 TEST_F(MapObjectsTest, ObjectShapesAreUnchangedByWritesUntilSetObjectShapes) {
