@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <memory>
 
 #include "host/AUtils.h"
 #include "host/M2Records.h"
+#include "platform/Handle.h"
 #include "platform/text.h"
 
 namespace demo {
@@ -28,30 +28,25 @@ class LoadedLibrary {
     if (!module_)
       throw ESessionError("cannot load " + path.string() + " (error " + std::to_string(GetLastError()) + ")");
   }
-  ~LoadedLibrary() { FreeLibrary(module_); }
-  LoadedLibrary(const LoadedLibrary&) = delete;
-  LoadedLibrary& operator=(const LoadedLibrary&) = delete;
 
   template <class Function>
   Function Export(const char* name) const {
-    const FARPROC address = GetProcAddress(module_, name);
+    const FARPROC address = GetProcAddress(module_.Get(), name);
     if (!address) throw ESessionError(std::string("the library has no export ") + name);
     return reinterpret_cast<Function>(reinterpret_cast<void*>(address));
   }
 
  private:
-  HMODULE module_;
+  platform::TModuleHandle module_;
 };
 
-struct KeyCloser {
-  void operator()(HKEY key) const { RegCloseKey(key); }
-};
-using RegistryKey = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
+using platform::TRegistryKey;
 
-RegistryKey OpenKey(HKEY root, const std::wstring& path) {
+// Null when the key cannot be opened.
+TRegistryKey OpenKey(HKEY root, const std::wstring& path) {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return nullptr;
-  return RegistryKey(key);
+  if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+  return TRegistryKey(key);
 }
 
 // A string value of a key, empty when it has none; the default value for an empty name.
@@ -81,8 +76,8 @@ bool DeleteIfEmpty(HKEY root, const wchar_t* path) {
   DWORD subkeys = 1;
   DWORD values = 1;
   {
-    const RegistryKey key = OpenKey(root, path);
-    if (!key || RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
+    const TRegistryKey key = OpenKey(root, path);
+    if (!key || RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
                                  nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
       return false;
   }
@@ -168,13 +163,13 @@ void AddOnSession::Install(const std::filesystem::path& library) {
 
 void AddOnSession::Create() {
   transcript_.Heading("The host reads its list of add-ons");
-  const RegistryKey addOns = OpenKey(HKEY_LOCAL_MACHINE, kAddOnsKey);
+  const TRegistryKey addOns = OpenKey(HKEY_LOCAL_MACHINE, kAddOnsKey);
   if (!addOns) throw ESessionError("HKLM\\Software\\Albea\\GIS\\AddOns is missing");
   bool found = false;
-  for (const std::wstring& name : SubkeyNames(addOns.get())) {
-    const RegistryKey entry = OpenKey(addOns.get(), name);
-    const std::wstring caption = StringValue(entry.get(), nullptr);
-    const std::wstring active = StringValue(entry.get(), L"Active");
+  for (const std::wstring& name : SubkeyNames(addOns.Get())) {
+    const TRegistryKey entry = OpenKey(addOns.Get(), name);
+    const std::wstring caption = StringValue(entry.Get(), nullptr);
+    const std::wstring active = StringValue(entry.Get(), L"Active");
     transcript_.Line("  HKLM\\Software\\Albea\\GIS\\AddOns\\" + platform::WideToCp1251(name) + " = " +
                      Quoted(platform::WideToCp1251(caption)) +
                      ", Active = " + Quoted(platform::WideToCp1251(active)));
@@ -183,11 +178,11 @@ void AddOnSession::Create() {
   if (!found) throw ESessionError("no active add-on is registered");
 
   const std::string classText = GuidToText(class_);
-  const RegistryKey server =
+  const TRegistryKey server =
       OpenKey(HKEY_CLASSES_ROOT, L"CLSID\\" + platform::Cp1251ToWide(classText) + L"\\InprocServer32");
   if (server)
     transcript_.Line("  HKCR\\CLSID\\" + classText + "\\InprocServer32 = " +
-                     Quoted(platform::WideToCp1251(StringValue(server.get(), nullptr))));
+                     Quoted(platform::WideToCp1251(StringValue(server.Get(), nullptr))));
 
   transcript_.Heading("Create the add-on through COM");
   Check(CoCreateInstance(class_, nullptr, CLSCTX_INPROC_SERVER, IM2AddOn::Iid,

@@ -71,23 +71,20 @@ MainWindow::MainWindow(std::string_view titleUtf8, CommandHandler onCommand)
   InitCommonControlsEx(&classes);
   RegisterWindowClass(&WindowProcedure);
   menu_ = CreateMenu();
-  window_ =
+  window_.Reset(
       CreateWindowExW(0, kClassName, platform::Cp1251ToWide(platform::Utf8ToCp1251(titleUtf8)).c_str(),
-                      WS_OVERLAPPEDWINDOW, 0, 0, 1000, 760, nullptr, menu_, GetModuleHandleW(nullptr), this);
+                      WS_OVERLAPPEDWINDOW, 0, 0, 1000, 760, nullptr, menu_, GetModuleHandleW(nullptr), this));
   if (!window_) throw ESessionError("cannot create the host's main window (is there a display?)");
   toolbar_ =
       CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS,
-                      0, 0, 0, 0, window_, nullptr, GetModuleHandleW(nullptr), nullptr);
+                      0, 0, 0, 0, window_.Get(), nullptr, GetModuleHandleW(nullptr), nullptr);
   SendMessageW(toolbar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
   SendMessageW(toolbar_, TB_SETBITMAPSIZE, 0, MAKELPARAM(kGlyphSize, kGlyphSize));
-  ShowWindow(window_, SW_SHOWNORMAL);
+  ShowWindow(window_.Get(), SW_SHOWNORMAL);
   refhost::PumpMessages();
 }
 
-MainWindow::~MainWindow() {
-  DestroyWindow(window_);  // the menu and the toolbar go with it
-  for (HBITMAP glyph : glyphs_) DeleteObject(glyph);
-}
+MainWindow::~MainWindow() = default;
 
 LRESULT CALLBACK MainWindow::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
@@ -130,11 +127,11 @@ void MainWindow::AddCommands(const std::vector<HostCommand>& commands) {
     if (parts.empty()) parts.push_back(command.Caption);
     AppendMenuW(MenuHolding(parts), MF_STRING, id, platform::Cp1251ToWide(parts.back()).c_str());
     if (command.ToolBar.empty() || command.GlyphFile.empty()) continue;
-    const auto glyph = static_cast<HBITMAP>(LoadImageW(nullptr, command.GlyphFile.c_str(), IMAGE_BITMAP,
-                                                       kGlyphSize, kGlyphSize, LR_LOADFROMFILE));
+    platform::TBitmapHandle glyph(static_cast<HBITMAP>(LoadImageW(
+        nullptr, command.GlyphFile.c_str(), IMAGE_BITMAP, kGlyphSize, kGlyphSize, LR_LOADFROMFILE)));
     if (!glyph) throw ESessionError("the glyph " + command.GlyphFile.filename().string() + " does not load");
-    glyphs_.push_back(glyph);
-    TBADDBITMAP image{nullptr, reinterpret_cast<UINT_PTR>(glyph)};
+    glyphs_.push_back(std::move(glyph));
+    TBADDBITMAP image{nullptr, reinterpret_cast<UINT_PTR>(glyphs_.back().Get())};
     const auto index =
         static_cast<int>(SendMessageW(toolbar_, TB_ADDBITMAP, 1, reinterpret_cast<LPARAM>(&image)));
     TBBUTTON button{};
@@ -144,7 +141,7 @@ void MainWindow::AddCommands(const std::vector<HostCommand>& commands) {
     button.fsStyle = BTNS_BUTTON;
     SendMessageW(toolbar_, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&button));
   }
-  DrawMenuBar(window_);
+  DrawMenuBar(window_.Get());
   SendMessageW(toolbar_, TB_AUTOSIZE, 0, 0);
   refhost::PumpMessages();
 }
@@ -166,7 +163,7 @@ bool MainWindow::PickMenuItem(std::string_view menuPath) {
   }
   const int position = FindItem(menu, parts.back());
   if (position < 0 || GetSubMenu(menu, position)) return false;
-  PostMessageW(window_, WM_COMMAND, MAKEWPARAM(GetMenuItemID(menu, position), 0), 0);
+  PostMessageW(window_.Get(), WM_COMMAND, MAKEWPARAM(GetMenuItemID(menu, position), 0), 0);
   refhost::PumpMessages();
   return true;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "demo/AddOnSession.h"
+#include "platform/Handle.h"
 
 namespace demo {
 
@@ -24,7 +25,7 @@ class MainWindow {
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
-  HWND Handle() const { return window_; }
+  HWND Handle() const { return window_.Get(); }
 
   // Menu items at their menu paths (the last part of a path is the item's text, the parts
   // before it the menus, created as needed) and, for commands with a toolbar, buttons with
@@ -45,10 +46,12 @@ class MainWindow {
   HMENU MenuHolding(const std::vector<std::string>& pathParts);
 
   CommandHandler onCommand_;
-  HWND window_ = nullptr;
+  std::vector<platform::TBitmapHandle> glyphs_;  // the host's own, made from the written glyphs
+  HMENU menu_ = nullptr;                         // owned by the window once it is made
+  // Declared last, destroyed first, with the menu and the toolbar, while what its procedure
+  // and its toolbar use is still there.
+  platform::TWindowHandle window_;
   HWND toolbar_ = nullptr;
-  HMENU menu_ = nullptr;
-  std::vector<HBITMAP> glyphs_;  // the host's own bitmaps, made from the written glyphs
 };
 
 }  // namespace demo

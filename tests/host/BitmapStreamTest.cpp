@@ -6,12 +6,12 @@
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
-#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "host/AUtils.h"
+#include "platform/Handle.h"
 #include "platform/InterfacePtr.h"
 #include "platform/text.h"
 
@@ -19,13 +19,9 @@ namespace {
 
 using platform::InterfacePtr;
 
-template <auto Free>
-struct FreeHandle {
-  void operator()(auto handle) const { Free(handle); }
-};
-using UniqueBitmap = std::unique_ptr<std::remove_pointer_t<HBITMAP>, FreeHandle<DeleteObject>>;
-using UniqueBrush = std::unique_ptr<std::remove_pointer_t<HBRUSH>, FreeHandle<DeleteObject>>;
-using UniqueDC = std::unique_ptr<std::remove_pointer_t<HDC>, FreeHandle<DeleteDC>>;
+using UniqueBitmap = platform::TBitmapHandle;
+using UniqueBrush = platform::TOwnedHandle<HBRUSH, DeleteObject>;
+using UniqueDC = platform::TMemoryDCHandle;
 
 const std::string kWriteFailed(std::string("Ошибка при записи в OLE-поток"_cp1251));
 
@@ -78,9 +74,9 @@ int BitsPerPixelOf(HBITMAP bitmap) {
 bool IsUsableDibSection(HBITMAP bitmap) {
   if (BitsPerPixelOf(bitmap) == 0) return false;
   const UniqueDC dc(CreateCompatibleDC(nullptr));
-  const HGDIOBJ previous = SelectObject(dc.get(), bitmap);
+  const HGDIOBJ previous = SelectObject(dc.Get(), bitmap);
   if (!previous) return false;
-  SelectObject(dc.get(), previous);
+  SelectObject(dc.Get(), previous);
   return true;
 }
 
@@ -92,7 +88,7 @@ TEST_P(SaveBitmapAtDepth, WritesLengthThenBmpFileOfThatDepth) {
   ASSERT_TRUE(bitmap);
   const InterfacePtr<IStream> stream = NewMemoryStream();
 
-  SaveBitmapToStream(bitmap.get(), stream.Get());
+  SaveBitmapToStream(bitmap.Get(), stream.Get());
 
   const WrittenImage written(ContentsOf(stream.Get()));
   const std::size_t colourTable = depth <= 8 ? (std::size_t{1} << depth) * sizeof(RGBQUAD) : 0;
@@ -110,7 +106,7 @@ TEST_P(SaveBitmapAtDepth, WritesLengthThenBmpFileOfThatDepth) {
   EXPECT_EQ(written.info.biPlanes, 1);
   EXPECT_EQ(written.info.biBitCount, depth);
   EXPECT_EQ(written.info.biCompression, static_cast<DWORD>(BI_RGB));
-  EXPECT_EQ(BitsPerPixelOf(bitmap.get()), depth);
+  EXPECT_EQ(BitsPerPixelOf(bitmap.Get()), depth);
 }
 
 INSTANTIATE_TEST_SUITE_P(BitsPerPixel, SaveBitmapAtDepth, testing::Values(1, 4, 8, 24, 32));
@@ -128,7 +124,7 @@ struct PalettedBitmap {
     for (int i = 0; i < 256; ++i)
       info.colours[i] = {static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i / 2), 0};
     void* bits = nullptr;
-    bitmap.reset(
+    bitmap.Reset(
         CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!bits) return;
     auto* pixels = static_cast<std::uint8_t*>(bits);  // bottom-up: row 0 is the lowest
@@ -143,13 +139,13 @@ TEST(SaveBitmapToStream, KeepsTheColourTableAndRowsOfAPalettedBitmap) {
   ASSERT_TRUE(source.bitmap);
   const InterfacePtr<IStream> stream = NewMemoryStream();
 
-  SaveBitmapToStream(source.bitmap.get(), stream.Get());
+  SaveBitmapToStream(source.bitmap.Get(), stream.Get());
 
   const WrittenImage written(ContentsOf(stream.Get()));
   ASSERT_EQ(written.image.size(), 14u + 40 + 256 * 4 + 16 * 16);
   EXPECT_EQ(std::memcmp(written.image.data() + 54, source.info.colours, sizeof source.info.colours), 0);
   for (int i = 0; i < 256; ++i) ASSERT_EQ(written.image[written.file.bfOffBits + i], i) << "pixel byte " << i;
-  EXPECT_TRUE(IsUsableDibSection(source.bitmap.get()));
+  EXPECT_TRUE(IsUsableDibSection(source.bitmap.Get()));
 }
 
 TEST(SaveBitmapToStream, WritesFromTheStreamsCurrentPosition) {
@@ -158,7 +154,7 @@ TEST(SaveBitmapToStream, WritesFromTheStreamsCurrentPosition) {
   const char before[] = "head";
   ASSERT_EQ(stream->Write(before, 4, nullptr), S_OK);
 
-  SaveBitmapToStream(bitmap.get(), stream.Get());
+  SaveBitmapToStream(bitmap.Get(), stream.Get());
 
   const std::vector<std::uint8_t> contents = ContentsOf(stream.Get());
   ASSERT_GT(contents.size(), 8u);
@@ -243,7 +239,7 @@ TEST_P(SaveBitmapFailingWrite, RaisesTheWriteErrorAndStopsThere) {
   FailingStream stream(inner, c.failingWrite);
 
   try {
-    SaveBitmapToStream(caller.bitmap.get(), &stream);
+    SaveBitmapToStream(caller.bitmap.Get(), &stream);
     ADD_FAILURE() << "no exception when write " << c.failingWrite << " failed";
   } catch (const EHResultError& e) {
     EXPECT_EQ(e.Message(), kWriteFailed);
@@ -252,8 +248,8 @@ TEST_P(SaveBitmapFailingWrite, RaisesTheWriteErrorAndStopsThere) {
   EXPECT_EQ(stream.Writes(), c.failingWrite);  // nothing is written after a failed write
   EXPECT_EQ(ContentsOf(inner.Get()).size(), c.bytesWritten);
   EXPECT_EQ(stream.References(), 0u);
-  EXPECT_TRUE(IsUsableDibSection(caller.bitmap.get()));
-  EXPECT_TRUE(DeleteObject(caller.bitmap.release()));  // still the caller's to delete
+  EXPECT_TRUE(IsUsableDibSection(caller.bitmap.Get()));
+  EXPECT_TRUE(DeleteObject(caller.bitmap.Detach()));  // still the caller's to delete
 }
 
 INSTANTIATE_TEST_SUITE_P(WriteNumber, SaveBitmapFailingWrite,
@@ -261,11 +257,11 @@ INSTANTIATE_TEST_SUITE_P(WriteNumber, SaveBitmapFailingWrite,
 
 TEST(SaveBitmapToStream, RefusesAMissingStreamOrAHandleThatIsNoBitmap) {
   const PalettedBitmap caller;
-  EXPECT_THROW(SaveBitmapToStream(caller.bitmap.get(), nullptr), platform::Exception);
-  EXPECT_TRUE(IsUsableDibSection(caller.bitmap.get()));
+  EXPECT_THROW(SaveBitmapToStream(caller.bitmap.Get(), nullptr), platform::Exception);
+  EXPECT_TRUE(IsUsableDibSection(caller.bitmap.Get()));
 
   const UniqueBrush brush(CreateSolidBrush(RGB(1, 2, 3)));
-  for (HBITMAP handle : {static_cast<HBITMAP>(nullptr), reinterpret_cast<HBITMAP>(brush.get())}) {
+  for (HBITMAP handle : {static_cast<HBITMAP>(nullptr), reinterpret_cast<HBITMAP>(brush.Get())}) {
     const InterfacePtr<IStream> stream = NewMemoryStream();
     EXPECT_THROW(SaveBitmapToStream(handle, stream.Get()), platform::Exception);
     EXPECT_TRUE(ContentsOf(stream.Get()).empty());
