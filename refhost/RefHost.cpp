@@ -63,6 +63,17 @@ void Host::FailEvery(std::string_view method, HRESULT result, std::string_view s
 
 void Host::ClearFaults() { state_->ClearFaults(); }
 
+void Host::ResetCallCount() { state_->ResetCallCount(); }
+
+int Host::CallCount() const { return state_->CallCount(); }
+
+void Host::FailFromCall(int n, bool andLater, HRESULT result, std::string_view source,
+                        std::string_view message) {
+  if (n < 1) throw std::invalid_argument("calls are counted from 1");
+  state_->SetNumberedFault(
+      {state_->CallCount() + n, andLater, result, std::string(source), std::string(message)});
+}
+
 // --- journal ---
 
 const std::vector<Call>& Host::Journal() const { return state_->Journal(); }

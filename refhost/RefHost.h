@@ -72,6 +72,16 @@ class Host {
                  std::string_view message = {});
   void ClearFaults();
 
+  // Every call of the add-on into the host is counted, but those to the error service: a
+  // failure's text is read from there, and a report goes there. The count starts at the
+  // host's creation and again at each ResetCallCount.
+  void ResetCallCount();
+  int CallCount() const;
+  // The n-th counted call from now (1-based) fails with `result`, and with `andLater` every
+  // counted call after it as well, until ClearFaults; (source, message) goes into the error
+  // service before each failure.
+  void FailFromCall(int n, bool andLater, HRESULT result, std::string_view source, std::string_view message);
+
   // --- the journal of the add-on's calls, AddRef and Release left out ---
 
   const std::vector<Call>& Journal() const;

@@ -255,6 +255,16 @@ bool State::InjectedFault(std::string_view interfaceName, std::string_view metho
   return fired;
 }
 
+bool State::CountedCallFails(HRESULT& result) {
+  const int number = ++countedCalls_;
+  if (!numberedFault_) return false;
+  const NumberedFault& fault = *numberedFault_;
+  if (number != fault.At && !(fault.AndLater && number > fault.At)) return false;
+  result = fault.Result;
+  if (!fault.Source.empty() || !fault.Message.empty()) PutError(fault.Source, fault.Message);
+  return true;
+}
+
 void State::PutError(std::string_view source, std::string_view message) {
   Error = {std::string(TM2ErrorText::From(source).Text()), std::string(TM2ErrorText::From(message).Text())};
 }
@@ -309,8 +319,9 @@ void CallRecord::Screen(ObjectBase& object, const char* method) {
     state_.ReferenceFault(object.Name() + "." + method + " called after its last Release");
     stopped_ = true;
     early_ = E_UNEXPECTED;
-  } else if (state_.HasFaults()) {
-    stopped_ = state_.InjectedFault(interface_, method, early_);
+  } else {
+    if (std::string_view(interface_) != IM2ErrorInfo::Name) stopped_ = state_.CountedCallFails(early_);
+    if (!stopped_ && state_.HasFaults()) stopped_ = state_.InjectedFault(interface_, method, early_);
   }
   if (stopped_) Return(early_);
 }

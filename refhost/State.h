@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -152,6 +153,15 @@ struct FaultRule {
   std::string Message;
 };
 
+// A failure of the counted call with the number At, and with AndLater of every one after it.
+struct NumberedFault {
+  int At;
+  bool AndLater;
+  HRESULT Result;
+  std::string Source;
+  std::string Message;
+};
+
 struct ServiceSet;
 
 // The host object and the services. The state owns them but does not know them: the objects
@@ -199,7 +209,16 @@ class State {
   // --- faults ---
   bool HasFaults() const { return !faults_.empty(); }
   void AddFault(FaultRule rule) { faults_.push_back(std::move(rule)); }
-  void ClearFaults() { faults_.clear(); }
+  void ClearFaults() {
+    faults_.clear();
+    numberedFault_.reset();
+  }
+  void ResetCallCount() { countedCalls_ = 0; }
+  int CallCount() const { return countedCalls_; }
+  void SetNumberedFault(NumberedFault fault) { numberedFault_ = std::move(fault); }
+  // Counts a call; true when the numbered fault fires for it: `result` is its answer, and its
+  // texts are in place.
+  bool CountedCallFails(HRESULT& result);
   // Counts the call against every rule for the method. True when one fires: `result` is its
   // answer, and its texts are in place.
   bool InjectedFault(std::string_view interfaceName, std::string_view method, HRESULT& result);
@@ -252,6 +271,8 @@ class State {
   std::vector<std::string> unexpected_;
 
   std::vector<FaultRule> faults_;
+  int countedCalls_ = 0;
+  std::optional<NumberedFault> numberedFault_;
 
   std::vector<MapEntry> objects_;
   std::unordered_map<std::string, std::size_t> objectIndex_;

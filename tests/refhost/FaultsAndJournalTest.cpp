@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "HostTestSupport.h"
 
@@ -43,6 +44,37 @@ TEST_F(FaultTest, KthCallCountedFromNowFailsOnceWithItsTexts) {
     EXPECT_EQ(host.Error(), (ErrorPair{"Source", "Message"})) << method;
     EXPECT_EQ(call(), S_OK) << method << ": the fault is spent";
   }
+}
+
+TEST_F(FaultTest, NumberedCallsCountEveryCallButTheErrorServicesAndFailFromTheNth) {
+  auto* view = host.Service<IM2MapView>();
+  TM2ErrorText source{}, message{};
+  const auto calls = [&] {
+    std::vector<HRESULT> results;
+    for (int i = 0; i < 4; ++i) {
+      results.push_back(view->Redraw());
+      EXPECT_EQ(host.ErrorInfo()->GetError(&source, &message), S_OK) << "the error service never fails";
+    }
+    return results;
+  };
+  host.ResetCallCount();
+  EXPECT_EQ(calls(), (std::vector<HRESULT>{S_OK, S_OK, S_OK, S_OK}));
+  EXPECT_EQ(host.CallCount(), 4) << "the error service's calls are not counted";
+
+  const struct {
+    bool AndLater;
+    std::vector<HRESULT> Results;
+  } cases[] = {{false, {S_OK, kAborted, S_OK, S_OK}}, {true, {S_OK, kAborted, kAborted, kAborted}}};
+  for (const auto& c : cases) {
+    host.ResetCallCount();
+    host.SetError("", "");
+    host.FailFromCall(2, c.AndLater, kAborted, "Source", "Message");
+    EXPECT_EQ(calls(), c.Results) << c.AndLater;
+    EXPECT_EQ(host.Error(), (ErrorPair{"Source", "Message"}));
+    host.ClearFaults();
+    EXPECT_EQ(view->Redraw(), S_OK) << "cleared";
+  }
+  EXPECT_EQ(host.RedrawCount(), 4 + (3 + 1) + (1 + 1)) << "a failed call does nothing";
 }
 
 TEST_F(FaultTest, SeveralRulesOnOneMethodEachCountFromTheirOwnStart) {
