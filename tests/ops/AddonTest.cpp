@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "addon/M2CustomAddon.h"
-#include "addon/M2CustomAddon.h"
 #include "host/M2Addon.h"
 #include "ops/addn.h"
 #include "ops/frm.h"
@@ -340,6 +339,18 @@ TEST_F(AddonTest, DestroyedWhileAttachedTakesTheSelectorOffTheMapView) {
   EXPECT_EQ(CallsOf("IM2MapView.DetachEditor"), 1);
   EXPECT_EQ(host.EditorCount(), 0u);
   EXPECT_EQ(PointSelector, nullptr);
+}
+
+TEST_F(AddonTest, AFailingDetachEditorAtTheEndIsReportedUnderTheCaptionAndGoesNoFurther) {
+  FAd->Attach(host.HostObject());
+  host.ClearJournal();
+  host.FailCall("IM2MapView.DetachEditor", 1, E_FAIL, "Map view", "Cannot detach");
+  DestroyFAd();
+  ASSERT_EQ(host.JournalNames(), (std::vector<std::string>{"IM2MapView.DetachEditor", "IM2ErrorInfo.GetError",
+                                                           "IM2ErrorInfo.SetError"}));
+  EXPECT_EQ(host.Error(), (refhost::ErrorPair{kCaption, "Cannot detach. [Map view]"}));
+  ASSERT_EQ(host.EditorCount(), 1u) << "the host keeps the selector it did not let go";
+  EXPECT_EQ(host.ExecuteContextMacro(1, 0), E_FAIL) << "and finds it cut loose from the add-on";
 }
 
 TEST_F(AddonTest, DestroyedAfterDetachLeavesTheHostsSelectorHarmless) {
