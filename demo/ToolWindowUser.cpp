@@ -3,7 +3,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cwchar>
+#include <functional>
 
 #include "demo/AddOnSession.h"
 #include "platform/text.h"
@@ -22,6 +24,20 @@ BOOL CALLBACK CollectOwned(HWND window, LPARAM found) {
 bool IsKind(const std::wstring& className, std::wstring_view kind) {
   return _wcsicmp(className.c_str(), std::wstring(kind).c_str()) == 0;
 }
+
+// Lets the windows handle what the user did until the control shows the state, for ten seconds at
+// most (it takes milliseconds); whether it came.
+bool ShowsWithin(const std::function<bool()>& shows) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    refhost::PumpMessages();
+    if (shows()) return true;
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+int CountShownBy(HWND edit) { return std::stoi("0" + refhost::WindowTextCp1251(edit)); }
 
 void ClickCentre(HWND control) {
   RECT client{};
@@ -81,13 +97,14 @@ const ToolWindowUser::Control& ToolWindowUser::RightOf(std::wstring_view kind, s
 }
 
 void ToolWindowUser::TypeNextTo(std::string_view label, std::string_view text) {
-  const Control& edit = RightOf(L"Edit", label, Controls());
-  ClickCentre(edit.Window);
-  SendMessageW(edit.Window, EM_SETSEL, 0, -1);  // what was there is replaced
-  for (const char16_t c : platform::Cp1251ToUtf16(text)) PostMessageW(edit.Window, WM_CHAR, c, 1);
-  refhost::PumpMessages();
+  const HWND edit = RightOf(L"Edit", label, Controls()).Window;
+  ClickCentre(edit);
+  SendMessageW(edit, EM_SETSEL, 0, -1);  // what was there is replaced
+  for (const char16_t c : platform::Cp1251ToUtf16(text)) PostMessageW(edit, WM_CHAR, c, 1);
+  const bool shown = ShowsWithin([&] { return refhost::WindowTextCp1251(edit) == text; });
   transcript_.Line("  type " + Quoted(text) + " into the box next to " + Quoted(label) + ": it shows " +
-                   Quoted(refhost::WindowTextCp1251(edit.Window)));
+                   Quoted(refhost::WindowTextCp1251(edit)));
+  if (!shown) throw ESessionError("the box next to " + Quoted(label) + " does not show what was typed");
 }
 
 std::string ToolWindowUser::TextNextTo(std::string_view label) const {
@@ -95,13 +112,13 @@ std::string ToolWindowUser::TextNextTo(std::string_view label) const {
 }
 
 void ToolWindowUser::Check(std::string_view caption) {
-  const Control& box = Find(L"Button", caption, Controls());
-  if (SendMessageW(box.Window, BM_GETCHECK, 0, 0) != BST_CHECKED) {
+  const HWND box = Find(L"Button", caption, Controls()).Window;
+  if (SendMessageW(box, BM_GETCHECK, 0, 0) != BST_CHECKED) {
     RECT client{};
-    GetClientRect(box.Window, &client);
-    refhost::ClickAt(box.Window, 6, client.bottom / 2);
+    GetClientRect(box, &client);
+    refhost::ClickAt(box, 6, client.bottom / 2);
   }
-  const bool checked = SendMessageW(box.Window, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  const bool checked = ShowsWithin([&] { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; });
   transcript_.Line("  check " + Quoted(caption) + ": " + (checked ? "checked" : "NOT checked"));
   if (!checked) throw ESessionError("the check box " + Quoted(caption) + " does not take the click");
 }
@@ -113,13 +130,13 @@ void ToolWindowUser::SetCount(std::string_view label, int count) {
   RECT client{};
   GetClientRect(arrows.Window, &client);
   int clicks = 0;
-  for (int shown = std::stoi("0" + refhost::WindowTextCp1251(edit.Window)); shown != count && clicks < 2000;
-       ++clicks) {
+  for (int shown = CountShownBy(edit.Window); shown != count && clicks < 2000; ++clicks) {
     const bool up = shown < count;
     refhost::ClickAt(arrows.Window, client.right / 2, up ? client.bottom / 4 : client.bottom * 3 / 4);
-    const int now = std::stoi("0" + refhost::WindowTextCp1251(edit.Window));
-    if (now == shown) break;  // the arrows do not move it any further
-    shown = now;
+    // At either end of the range the arrows do not move it any further.
+    const bool moved = ShowsWithin([&] { return CountShownBy(edit.Window) != shown; });
+    if (!moved) break;
+    shown = CountShownBy(edit.Window);
   }
   transcript_.Line("  " + std::to_string(clicks) + " clicks on the arrows next to " + Quoted(label) +
                    ": it shows " + Quoted(refhost::WindowTextCp1251(edit.Window)));

@@ -65,7 +65,13 @@ std::vector<TBox> BoxesShownBy(const std::function<void()>& action) {
       while (!done && IsWindow(box)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   });
-  action();
+  try {
+    action();
+  } catch (...) {  // a failing test raises from the action: the user stops all the same
+    done = true;
+    user.join();
+    throw;
+  }
   done = true;
   user.join();
   return boxes;

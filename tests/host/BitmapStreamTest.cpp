@@ -144,6 +144,7 @@ TEST(SaveBitmapToStream, KeepsTheColourTableAndRowsOfAPalettedBitmap) {
   const WrittenImage written(ContentsOf(stream.Get()));
   ASSERT_EQ(written.image.size(), 14u + 40 + 256 * 4 + 16 * 16);
   EXPECT_EQ(std::memcmp(written.image.data() + 54, source.info.colours, sizeof source.info.colours), 0);
+  ASSERT_EQ(written.file.bfOffBits, 14u + 40 + 256 * 4);
   for (int i = 0; i < 256; ++i) ASSERT_EQ(written.image[written.file.bfOffBits + i], i) << "pixel byte " << i;
   EXPECT_TRUE(IsUsableDibSection(source.bitmap.Get()));
 }

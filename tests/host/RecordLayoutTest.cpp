@@ -1,50 +1,195 @@
-// The records as the host sees them: sizes and the byte offsets of every field, checked on
-// filled values rather than through the add-on's own field declarations.
+// The records as the host reads them: each filled through the add-on's own field names and
+// compared byte for byte with its layout written out by hand, little-endian, doubles as their
+// IEEE bytes, texts as a length byte and their Windows-1251 characters. A field that moves,
+// grows, changes places with another or loses its packing changes the bytes, and so does a
+// text whose length byte or trailing zeros are written wrongly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "host/M2Records.h"
+#include "tests/support/Bytes.h"
 
 namespace {
 
-template <class Record>
-const unsigned char* BytesOf(const Record& record) {
-  return reinterpret_cast<const unsigned char*>(&record);
+using testsupport::Bytes;
+using testsupport::BytesOf;
+
+// Bytes given at an offset; every other byte of the record is zero.
+struct Run {
+  std::size_t Offset;
+  Bytes Values;
+};
+
+Bytes Laid(std::size_t size, std::initializer_list<Run> runs) {
+  Bytes bytes(size, 0);
+  for (const Run& run : runs) {
+    if (run.Offset + run.Values.size() > size) {
+      ADD_FAILURE() << "a run at " << run.Offset << " ends beyond the record's " << size << " bytes";
+      continue;
+    }
+    std::copy(run.Values.begin(), run.Values.end(), bytes.begin() + static_cast<std::ptrdiff_t>(run.Offset));
+  }
+  return bytes;
 }
 
-std::int32_t Int32At(const unsigned char* bytes, std::size_t offset) {
-  std::int32_t value;
-  std::memcpy(&value, bytes + offset, 4);
-  return value;
+// "" when the same; else the sizes and the first byte that differs.
+std::string Difference(const Bytes& filled, const Bytes& expected) {
+  if (filled == expected) return "";
+  std::string text = std::to_string(filled.size()) + " bytes, expected " + std::to_string(expected.size());
+  for (std::size_t i = 0; i < filled.size() && i < expected.size(); ++i) {
+    if (filled[i] == expected[i]) continue;
+    char at[80];
+    std::snprintf(at, sizeof at, "; byte %zu is 0x%02X, expected 0x%02X", i, filled[i], expected[i]);
+    return text + at;
+  }
+  return text;
 }
 
-double DoubleAt(const unsigned char* bytes, std::size_t offset) {
-  double value;
-  std::memcpy(&value, bytes + offset, 8);
-  return value;
+struct Case {
+  const char* Record;
+  Bytes Filled;
+  Bytes Expected;
+};
+
+TEST(RecordLayout, EachRecordFilledByItsFieldsGivesTheHostsBytes) {
+  const Case cases[] = {
+      {"TM2ID, a text cut to 15 characters", BytesOf(TM2ID::From("0123456789ABCDEFGH")),
+       Laid(16, {{0, {0x0F, '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E'}}})},
+      {"TM2ErrorText", BytesOf(TM2ErrorText::From("Нет окна"_cp1251)),
+       Laid(256, {{0, {0x08, 0xCD, 0xE5, 0xF2, 0x20, 0xEE, 0xEA, 0xED, 0xE0}}})},
+      {"TM2Point",
+       [] {
+         TM2Point point{};
+         point.Kind = 3;
+         point.X = 123.456;
+         point.Y = -0.1;
+         for (int i = 0; i < 8; ++i) point.Extra[i] = static_cast<std::uint8_t>(0xA0 + i);
+         return BytesOf(point);
+       }(),
+       Laid(28, {{0, {0x03, 0x00, 0x00, 0x00,                          // Kind
+                      0x77, 0xBE, 0x9F, 0x1A, 0x2F, 0xDD, 0x5E, 0x40,  // X = 123.456
+                      0x9A, 0x99, 0x99, 0x99, 0x99, 0x99, 0xB9, 0xBF,  // Y = -0.1
+                      0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7}}})},
+      {"TM2MapPoint",
+       [] {
+         TM2MapPoint point{};
+         point.X = 1.5;
+         point.Y = -2.25;
+         return BytesOf(point);
+       }(),
+       Laid(16, {{0, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF8, 0x3F,     // X = 1.5
+                      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0xC0}}})},  // Y = -2.25
+      {"TM2MapRect",
+       [] {
+         TM2MapRect rect{};
+         rect.MinX = -1.0;
+         rect.MinY = 0.25;
+         rect.MaxX = 10.0;
+         rect.MaxY = 100.0;
+         return BytesOf(rect);
+       }(),
+       Laid(32, {{0, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0xBF,     // MinX = -1
+                      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xD0, 0x3F,     // MinY = 0.25
+                      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x24, 0x40,     // MaxX = 10
+                      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x59, 0x40}}})},  // MaxY = 100
+      // The host's value at 0 is zero; a marker shows where the field lies.
+      {"TM2DrawStyle1",
+       [] {
+         TM2DrawStyle1 style{};
+         style.Field0 = 0x11121314;
+         style.Field4 = 1.0;
+         style.Field12 = 0.001;
+         style.Field20 = 255;
+         return BytesOf(style);
+       }(),
+       Laid(24, {{0, {0x14, 0x13, 0x12, 0x11,                          // Field0
+                      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x3F,  // Field4 = 1
+                      0xFC, 0xA9, 0xF1, 0xD2, 0x4D, 0x62, 0x50, 0x3F,  // Field12 = 0.001
+                      0xFF, 0x00, 0x00, 0x00}}})},                     // Field20 = 255
+      {"TM2DrawStyle2",
+       [] {
+         TM2DrawStyle2 style{};
+         style.Field0 = 5;
+         style.Field4 = 2.5;
+         style.Field12 = -1;
+         return BytesOf(style);
+       }(),
+       Laid(16, {{0, {0x05, 0x00, 0x00, 0x00,                          // Field0 = 5
+                      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0x40,  // Field4 = 2.5
+                      0xFF, 0xFF, 0xFF, 0xFF}}})},                     // Field12 = -1
+      {"TM2Semantics",
+       [] {
+         TM2Semantics semantics{};
+         for (int i = 0; i < 8; ++i) semantics.Bytes[i] = static_cast<std::uint8_t>(i + 1);
+         return BytesOf(semantics);
+       }(),
+       Laid(8, {{0, {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08}}})},
+      {"TM2AddOnInfo",
+       [] {
+         TM2AddOnInfo info{};
+         info.Guid = {0x64AECBE0, 0xADD6, 0x429C, {0x9C, 0x60, 0x14, 0x14, 0x3B, 0xF0, 0x5A, 0x1C}};
+         info.Glyph = ShortString<31>::From("SHIFT");
+         info.Caption = ShortString<63>::From("Перемещение"_cp1251);
+         info.AddOnValue = 7;
+         info.BaseValue = 260;
+         return BytesOf(info);
+       }(),
+       Laid(120, {{0, {0xE0, 0xCB, 0xAE, 0x64, 0xD6, 0xAD, 0x9C, 0x42,  // Data1, Data2, Data3
+                       0x9C, 0x60, 0x14, 0x14, 0x3B, 0xF0, 0x5A, 0x1C}},  // Data4
+                  {16, {0x05, 'S', 'H', 'I', 'F', 'T'}},
+                  {48, {0x0B, 0xCF, 0xE5, 0xF0, 0xE5, 0xEC, 0xE5, 0xF9, 0xE5, 0xED, 0xE8, 0xE5}},
+                  {112, {0x07, 0x00, 0x00, 0x00}},
+                  {116, {0x04, 0x01, 0x00, 0x00}}})},
+      // The host's value of the reserved word is zero; a marker shows where it lies.
+      {"TM2MacroAttrs",
+       [] {
+         TM2MacroAttrs macro{};
+         macro.ID = 2;
+         macro.Glyph = ShortString<31>::From("ROTATE");
+         macro.Caption = ShortString<63>::From("Поворот"_cp1251);
+         macro.MenuPath = ShortString<63>::From("Edit\\Rotate");
+         macro.Reserved164 = 0xA1A2A3A4;
+         macro.ToolBar = ShortString<31>::From("Tools");
+         macro.Group = ShortString<31>::From("Kestrel");
+         macro.Bitmap = 0x12345678;
+         return BytesOf(macro);
+       }(),
+       Laid(236, {{0, {0x02, 0x00, 0x00, 0x00}},
+                  {4, {0x06, 'R', 'O', 'T', 'A', 'T', 'E'}},
+                  {36, {0x07, 0xCF, 0xEE, 0xE2, 0xEE, 0xF0, 0xEE, 0xF2}},
+                  {100, {0x0B, 'E', 'd', 'i', 't', '\\', 'R', 'o', 't', 'a', 't', 'e'}},
+                  {164, {0xA4, 0xA3, 0xA2, 0xA1}},
+                  {168, {0x05, 'T', 'o', 'o', 'l', 's'}},
+                  {200, {0x07, 'K', 'e', 's', 't', 'r', 'e', 'l'}},
+                  {232, {0x78, 0x56, 0x34, 0x12}}})},
+      {"TM2ContextMacroAttrs",
+       [] {
+         TM2ContextMacroAttrs context{};
+         context.ID = 1;
+         context.Name = ShortString<31>::From("Move");
+         context.Caption = ShortString<63>::From("Переместить..."_cp1251);
+         context.MenuPath = ShortString<63>::From("-");
+         context.Reserved164 = 0xB1B2B3B4;
+         context.Reserved168 = 0xC1C2C3C4;
+         return BytesOf(context);
+       }(),
+       Laid(172, {{0, {0x01, 0x00, 0x00, 0x00}},
+                  {4, {0x04, 'M', 'o', 'v', 'e'}},
+                  {36, {0x0E, 0xCF, 0xE5, 0xF0, 0xE5, 0xEC, 0xE5, 0xF1, 0xF2, 0xE8, 0xF2, 0xFC, 0x2E, 0x2E, 0x2E}},
+                  {100, {0x01, '-'}},
+                  {164, {0xB4, 0xB3, 0xB2, 0xB1}},
+                  {168, {0xC4, 0xC3, 0xC2, 0xC1}}})},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Difference(c.Filled, c.Expected), "") << c.Record;
 }
 
-TEST(RecordLayout, PointFieldsLieAtTheirOffsets) {
-  TM2Point point{};
-  point.Kind = 7;
-  point.X = 1.5;
-  point.Y = -2.25;
-  for (int i = 0; i < 8; ++i) point.Extra[i] = static_cast<std::uint8_t>(0xA0 + i);
-  ASSERT_EQ(sizeof point, 28u);
-  const auto* bytes = BytesOf(point);
-  EXPECT_EQ(Int32At(bytes, 0), 7);
-  EXPECT_EQ(DoubleAt(bytes, 4), 1.5);
-  EXPECT_EQ(DoubleAt(bytes, 12), -2.25);
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(bytes[20 + i], 0xA0 + i);
-}
-
-TEST(RecordLayout, IdentifierKeepsFifteenCharacters) {
-  const auto id = TM2ID::From("0123456789ABCDEFGH");
-  ASSERT_EQ(sizeof id, 16u);
-  const auto* bytes = BytesOf(id);
-  EXPECT_EQ(bytes[0], 15);
-  EXPECT_EQ(std::memcmp(bytes + 1, "0123456789ABCDE", 15), 0);
+TEST(RecordLayout, ATextKeepsAtMostItsCapacityWhateverItsLengthByteClaims) {
+  EXPECT_EQ(ShortString<63>::From(std::string(64, 'x')).Text(), std::string(63, 'x'));
 
   TM2ID written{};
   std::memset(&written, 'z', sizeof written);
@@ -52,93 +197,6 @@ TEST(RecordLayout, IdentifierKeepsFifteenCharacters) {
   const auto copy = TM2ID::CopyOf(written);
   EXPECT_EQ(copy.Length, 15);
   EXPECT_EQ(copy.Text(), std::string(15, 'z'));
-}
-
-TEST(RecordLayout, ShortTextIsCutAndZeroFilled) {
-  const auto text = ShortString<31>::From("SHIFT");
-  const auto* bytes = BytesOf(text);
-  EXPECT_EQ(bytes[0], 5);
-  EXPECT_EQ(std::memcmp(bytes + 1, "SHIFT", 5), 0);
-  for (std::size_t i = 6; i < sizeof text; ++i) EXPECT_EQ(bytes[i], 0) << "byte " << i;
-  EXPECT_EQ(ShortString<63>::From(std::string(64, 'x')).Length, 63);
-}
-
-TEST(RecordLayout, CyrillicTextCrossesAsWindows1251) {
-  const auto caption = ShortString<63>::From("Перемещение"_cp1251);
-  const unsigned char expected[] = {0xCF, 0xE5, 0xF0, 0xE5, 0xEC, 0xE5, 0xF9, 0xE5, 0xED, 0xE8, 0xE5};
-  EXPECT_EQ(caption.Length, sizeof expected);
-  EXPECT_EQ(std::memcmp(BytesOf(caption) + 1, expected, sizeof expected), 0);
-}
-
-TEST(RecordLayout, MapPointAndRectAreDoublesBackToBack) {
-  const TM2MapPoint point{3.0, 4.0};
-  EXPECT_EQ(sizeof point, 16u);
-  EXPECT_EQ(DoubleAt(BytesOf(point), 8), 4.0);
-  const TM2MapRect rect{1.0, 2.0, 3.0, 4.0};
-  EXPECT_EQ(sizeof rect, 32u);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(DoubleAt(BytesOf(rect), 8 * i), 1.0 + i);
-}
-
-TEST(RecordLayout, DrawingRecords) {
-  const TM2DrawStyle1 style1{0, 1.0, 0.001, 255};
-  ASSERT_EQ(sizeof style1, 24u);
-  EXPECT_EQ(Int32At(BytesOf(style1), 0), 0);
-  EXPECT_EQ(DoubleAt(BytesOf(style1), 4), 1.0);
-  EXPECT_EQ(DoubleAt(BytesOf(style1), 12), 0.001);
-  EXPECT_EQ(Int32At(BytesOf(style1), 20), 255);
-  const TM2DrawStyle2 style2{5, 0.0, -1};
-  ASSERT_EQ(sizeof style2, 16u);
-  EXPECT_EQ(Int32At(BytesOf(style2), 0), 5);
-  EXPECT_EQ(Int32At(BytesOf(style2), 12), -1);
-}
-
-TEST(RecordLayout, CommandRecords) {
-  TM2MacroAttrs macro{};
-  macro.ID = 2;
-  macro.Glyph = ShortString<31>::From("ROTATE");
-  macro.Caption = ShortString<63>::From("C");
-  macro.MenuPath = ShortString<63>::From("M");
-  macro.ToolBar = ShortString<31>::From("T");
-  macro.Group = ShortString<31>::From("G");
-  macro.Bitmap = 0x12345678;
-  ASSERT_EQ(sizeof macro, 236u);
-  const auto* bytes = BytesOf(macro);
-  EXPECT_EQ(Int32At(bytes, 0), 2);
-  EXPECT_EQ(bytes[4], 6);
-  EXPECT_EQ(bytes[5], 'R');
-  EXPECT_EQ(bytes[36], 1);
-  EXPECT_EQ(bytes[37], 'C');
-  EXPECT_EQ(bytes[101], 'M');
-  EXPECT_EQ(Int32At(bytes, 164), 0);
-  EXPECT_EQ(bytes[169], 'T');
-  EXPECT_EQ(bytes[201], 'G');
-  EXPECT_EQ(static_cast<std::uint32_t>(Int32At(bytes, 232)), 0x12345678u);
-
-  TM2ContextMacroAttrs context{};
-  context.ID = 1;
-  context.Name = ShortString<31>::From("Move");
-  context.MenuPath = ShortString<63>::From("-");
-  ASSERT_EQ(sizeof context, 172u);
-  EXPECT_EQ(BytesOf(context)[5], 'M');
-  EXPECT_EQ(BytesOf(context)[101], '-');
-}
-
-TEST(RecordLayout, AddOnInfo) {
-  TM2AddOnInfo info{};
-  info.Guid = {0x64AECBE0, 0xADD6, 0x429C, {0x9C, 0x60, 0x14, 0x14, 0x3B, 0xF0, 0x5A, 0x1C}};
-  info.Glyph = ShortString<31>::From("SHIFT");
-  info.Caption = ShortString<63>::From("Caption");
-  info.AddOnValue = 0;
-  info.BaseValue = 260;
-  ASSERT_EQ(sizeof info, 120u);
-  const auto* bytes = BytesOf(info);
-  const unsigned char guid[] = {0xE0, 0xCB, 0xAE, 0x64, 0xD6, 0xAD, 0x9C, 0x42,
-                                0x9C, 0x60, 0x14, 0x14, 0x3B, 0xF0, 0x5A, 0x1C};
-  EXPECT_EQ(std::memcmp(bytes, guid, 16), 0);
-  EXPECT_EQ(bytes[16], 5);
-  EXPECT_EQ(bytes[48], 7);
-  EXPECT_EQ(Int32At(bytes, 112), 0);
-  EXPECT_EQ(Int32At(bytes, 116), 260);
 }
 
 }  // namespace

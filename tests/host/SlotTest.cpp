@@ -122,7 +122,7 @@ TEST(HostSlots, MapViewOperationsReachTheirSlots) {
     const auto& calls = table.Calls();
     ASSERT_EQ(calls.size(), 7u);
     const int entries[] = {10, 19, 20, 22, 30, 33, 41};
-    for (std::size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i].entry, entries[i]) << "call " << i;
+    for (std::size_t i = 0; i < calls.size(); ++i) ASSERT_EQ(calls[i].entry, entries[i]) << "call " << i;
     EXPECT_EQ(calls[1].words[0], Word{0x1234});
     EXPECT_EQ(calls[2].words[0], Word{0x1234});
     EXPECT_EQ(Low32(calls[5].words[0]), -5);
@@ -163,7 +163,7 @@ TEST(HostSlots, MapObjectsOperationsReachTheirSlots) {
     const auto& calls = table.Calls();
     ASSERT_EQ(calls.size(), 8u);
     const int entries[] = {3, 4, 5, 7, 9, 11, 20, 21};
-    for (std::size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i].entry, entries[i]) << "call " << i;
+    for (std::size_t i = 0; i < calls.size(); ++i) ASSERT_EQ(calls[i].entry, entries[i]) << "call " << i;
     EXPECT_EQ(calls[2].words[0], reinterpret_cast<Word>(&id));
     EXPECT_EQ(calls[2].words[1], Word{0x55});
     EXPECT_EQ(calls[4].words[1], Word{0x66});
@@ -205,14 +205,14 @@ TEST(HostSlots, ListShapeAndContourOperationsReachTheirSlots) {
     for (const auto& call : table.Calls()) entries.push_back(call.entry);
     return entries;
   };
-  EXPECT_EQ(entriesOf(ids), (std::vector<int>{3, 4}));
+  ASSERT_EQ(entriesOf(ids), (std::vector<int>{3, 4}));
   EXPECT_EQ(Low32(ids.Calls()[0].words[0]), 3);
-  EXPECT_EQ(entriesOf(shapes), (std::vector<int>{4, 7, 8, 9}));
+  ASSERT_EQ(entriesOf(shapes), (std::vector<int>{4, 7, 8, 9}));
   EXPECT_EQ(shapes.Calls()[0].words[0], Word{0x77});
   EXPECT_EQ(shapes.Calls()[0].words[1], reinterpret_cast<Word>(&style));
   EXPECT_EQ(Low32(shapes.Calls()[2].words[0]), 1);
   EXPECT_EQ(Low32(shapes.Calls()[3].words[0]), 2);
-  EXPECT_EQ(entriesOf(contour), (std::vector<int>{6, 10, 11}));
+  ASSERT_EQ(entriesOf(contour), (std::vector<int>{6, 10, 11}));
   EXPECT_EQ(contour.Calls()[0].words[0], reinterpret_cast<Word>(&point));
   EXPECT_EQ(Low32(contour.Calls()[1].words[0]), 4);
   EXPECT_EQ(entriesOf(project), (std::vector<int>{8}));

@@ -116,9 +116,9 @@ TEST(GeoJsonRead, FixtureBecomesObjectsWithStylesKindsAltitudesLayersAndAttribut
   EXPECT_EQ(added, (MapSize{6, 10, 29}));
   EXPECT_EQ(SizeOf(host), added);
 
-  const auto ring = host.Object("1").Shapes[0].Points;
-  EXPECT_EQ(std::memcmp(ring[0].Extra, &kNoAltitude, 8), 0) << "no z: the fixed NaN pattern";
-  const auto zeroZ = host.Object("2").Shapes[0].Points[1];
+  const auto ring = host.Object("1").Shapes.at(0).Points.at(0);
+  EXPECT_EQ(std::memcmp(ring.Extra, &kNoAltitude, 8), 0) << "no z: the fixed NaN pattern";
+  const auto zeroZ = host.Object("2").Shapes.at(0).Points.at(1);
   EXPECT_EQ(std::memcmp(zeroZ.Extra, "\0\0\0\0\0\0\0\0", 8), 0) << "z = 0 is the double 0";
 }
 

@@ -10,6 +10,7 @@
 
 #include "OperationsTestSupport.h"
 #include "platform/exceptions.h"
+#include "tests/support/Bytes.h"
 
 namespace opstest {
 namespace {
@@ -61,7 +62,7 @@ TEST_F(MoveTest, NumbersThatDoNotConvertStopTheRunBeforeAnyHostCall) {
     message += " is not a valid floating point value";
     EXPECT_EQ(Texts(Run(window, c.x, c.y)), Names{ErrorBoxText(message)});
     EXPECT_TRUE(host.Journal().empty());
-    EXPECT_TRUE(SameBytes(PointsOf(object)[0], Point(1, 1)));
+    EXPECT_TRUE(testsupport::SameBytes(PointsOf(object), std::vector<TM2Point>{Point(1, 1)}));
   }
   const auto errors = BoxesShownBy([&] { window.Button2.Click(); });
   ASSERT_EQ(errors.size(), 1u);
@@ -163,6 +164,7 @@ TEST_F(MoveTest, SemanticsOfTheSelectedObjectGoToEachOfItsCopiesOnlyWhenAsked) {
         semanticsCalls.push_back(call.Method + " " + call.Args.substr(0, call.Args.find(", semantics")));
     Names expected = {"ReadSemantics object=\"1\", flag=-1"};
     const auto copies = MadeAfter(before);
+    ASSERT_EQ(copies.size(), c.copying ? 4u : 0u);
     for (std::size_t k = 0; c.withSemantics && k < 2; ++k)
       expected.push_back("WriteSemantics object=\"" + copies[k] + "\", flag=-1");
     expected.push_back("ReadSemantics object=\"2\", flag=-1");

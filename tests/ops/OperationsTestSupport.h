@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +24,8 @@
 
 namespace opstest {
 
-using refhost::Point;
 using refhost::BoxesShownBy;
+using refhost::Point;
 using refhost::TBox;
 
 inline constexpr GUID kTestAddOnGuid = {
@@ -90,9 +92,10 @@ class OperationsTest : public ::testing::Test {
     ShowRotateWindow();
     return LastWindow<TfRotater>();
   }
+  // Raises when no window was opened, failing the test.
   template <class Window>
   Window& LastWindow() {
-    EXPECT_FALSE(addOn->Windows().empty());
+    if (addOn->Windows().empty()) throw std::runtime_error("the command opened no window");
     return dynamic_cast<Window&>(*addOn->Windows().back());
   }
 
@@ -135,7 +138,7 @@ class OperationsTest : public ::testing::Test {
   // The objects that were made after the given ones, in creation order.
   std::vector<std::string> MadeAfter(std::size_t existing) const {
     const auto ids = host.ObjectIDs();
-    return {ids.begin() + static_cast<std::ptrdiff_t>(existing), ids.end()};
+    return {ids.begin() + static_cast<std::ptrdiff_t>(std::min(existing, ids.size())), ids.end()};
   }
 
   refhost::Host host;

@@ -193,7 +193,7 @@ TEST_F(PointSelectorTest, MarkIsDrawnAfterTheRedrawWithTheExactCodesAndRecords) 
 
   ASSERT_EQ(host.MouseDown(0, 8, kClick), S_OK);
 
-  EXPECT_EQ(host.JournalNames(),
+  ASSERT_EQ(host.JournalNames(),
             (std::vector<std::string>{
                 "IM2MapView.Redraw", "IM2MapView.DeviceToMap", "IM2MapObjects.FindObjectsInRect",
                 "IM2IDsList.GetCount", "IM2IDsList.GetID", "IM2MapObjects.GetObjectShapes",

@@ -147,6 +147,7 @@ TEST_F(RotateTest, AngleZeroStillRewritesEveryObjectThroughThePolarForm) {
   EXPECT_EQ(CallsOf("IM2MapObjects.SetObjectShapes"), 2);
   for (const auto& object : selected) {
     const auto written = PointsOf(object);
+    ASSERT_EQ(written.size(), points.size());
     for (std::size_t i = 0; i < points.size(); ++i) {
       // Equal up to rounding, not necessarily bit for bit.
       const double tolerance = 1e-14 * (std::abs(points[i].X) + std::abs(points[i].Y) + 1);

@@ -40,6 +40,7 @@ TEST_F(FaultTest, KthCallCountedFromNowFailsOnceWithItsTexts) {
     } else {
       EXPECT_EQ(call(), E_OUTOFMEMORY) << method;
     }
+    ASSERT_FALSE(host.Journal().empty()) << method;
     EXPECT_EQ(host.Journal().back().Result, E_OUTOFMEMORY) << method;
     EXPECT_EQ(host.Error(), (ErrorPair{"Source", "Message"})) << method;
     EXPECT_EQ(call(), S_OK) << method << ": the fault is spent";
@@ -151,7 +152,7 @@ TEST_F(JournalTest, ErrorServiceCallsAreJournaledToo) {
   TM2ErrorText out{};
   ASSERT_EQ(host.ErrorInfo()->SetError(&source, &message), S_OK);
   ASSERT_EQ(host.ErrorInfo()->GetError(&out, &out), S_OK);
-  EXPECT_EQ(host.JournalNames(),
+  ASSERT_EQ(host.JournalNames(),
             (std::vector<std::string>{"IM2ErrorInfo.SetError", "IM2ErrorInfo.GetError"}));
   EXPECT_EQ(host.Journal()[0].Args,
             "source=\"" + std::string("Список макросов"_cp1251) + "\", message=\"bad\"");
@@ -200,6 +201,7 @@ TEST_F(JournalTest, NullArgumentsAreRefusedWithEPointerAndJournaled) {
   };
   for (const auto& [method, call] : calls) {
     EXPECT_EQ(call(), E_POINTER) << method;
+    ASSERT_FALSE(host.Journal().empty()) << method;
     EXPECT_EQ(host.Journal().back().Name(), method);
     EXPECT_EQ(host.Journal().back().Result, E_POINTER) << method;
   }

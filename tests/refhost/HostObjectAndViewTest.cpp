@@ -32,6 +32,7 @@ TEST_F(HostObjectTest, WithheldServiceIsNotAnsweredAndTheOthersStillAre) {
   EXPECT_EQ(host.HostObject()->QueryInterface(IM2Preferences::Iid, &preferences), E_NOINTERFACE);
   EXPECT_EQ(preferences, nullptr);
   EXPECT_TRUE(Query<IM2GeometryLib>());
+  ASSERT_FALSE(host.Journal().empty());
   EXPECT_EQ(host.Journal().back().Result, S_OK);
   EXPECT_EQ(host.Journal().front().Result, E_NOINTERFACE);
 }

@@ -63,17 +63,17 @@ TEST_F(MapObjectsTest, ObjectShapesAreUnchangedByWritesUntilSetObjectShapes) {
   const auto added = Point(5, 5);
   ASSERT_EQ(contour->AddPoint(&added), S_OK);
 
-  EXPECT_EQ(host.Object(id).Shapes[0].Points.size(), 2u) << "the map changed before SetObjectShapes";
+  EXPECT_EQ(host.Object(id).Shapes.at(0).Points.size(), 2u) << "the map changed before SetObjectShapes";
   EXPECT_EQ(PointsOf(ContourOf(ShapesOf(id).Get(), 0).Get()).size(), 2u);
   EXPECT_EQ(PointsOf(ContourOf(shapes.Get(), 0).Get()).size(), 3u) << "the list sees its own contour's write";
 
   const auto object = TM2ID::From(id);
   ASSERT_EQ(Objects()->SetObjectShapes(&object, shapes.Get()), S_OK);
-  EXPECT_EQ(host.Object(id).Shapes[0].Points.size(), 3u);
+  EXPECT_EQ(host.Object(id).Shapes.at(0).Points.size(), 3u);
 
   // The object took the points as they were: later writes to the list stay in the list.
   ASSERT_EQ(contour->AddPoint(&added), S_OK);
-  EXPECT_EQ(host.Object(id).Shapes[0].Points.size(), 3u);
+  EXPECT_EQ(host.Object(id).Shapes.at(0).Points.size(), 3u);
 }
 
 TEST_F(MapObjectsTest, ContourWalkEndsWithSFalse) {

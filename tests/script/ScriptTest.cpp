@@ -50,7 +50,7 @@ TEST(Script, EveryCommandWithItsOptions) {
   EXPECT_TRUE(rotate.Semantics);
   EXPECT_EQ(rotate.Via.How, OpenedVia::Way::ContextMenu);
   EXPECT_EQ(rotate.Via.Y, 155.5);
-  EXPECT_EQ(steps[5].Text.back(), '5') << "the line's carriage return is not part of its text";
+  EXPECT_TRUE(steps[5].Text.ends_with('5')) << "the line's carriage return is not part of its text";
 
   EXPECT_EQ(std::get<RunOperation>(steps[6].Action).Via.How, OpenedVia::Way::Toolbar);
   const auto& click = std::get<Click>(steps[7].Action);
