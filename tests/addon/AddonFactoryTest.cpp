@@ -19,7 +19,6 @@
 #endif
 
 #include "addon/M2CustomAddon.h"
-#include "addon/M2CustomAddon.h"
 #include "host/M2Addon.h"
 #include "platform/ComServer.h"
 #include "platform/Forms.h"

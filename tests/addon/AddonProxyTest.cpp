@@ -15,7 +15,6 @@
 
 #include "addon/DllForm.h"
 #include "addon/M2CustomAddon.h"
-#include "addon/M2CustomAddon.h"
 #include "host/M2Addon.h"
 #include "platform/ComServer.h"
 #include "platform/InterfacePtr.h"
