@@ -81,7 +81,8 @@ const ToolWindowUser::Control& ToolWindowUser::RightOf(std::wstring_view kind, s
 }
 
 void ToolWindowUser::TypeNextTo(std::string_view label, std::string_view text) {
-  const Control& edit = RightOf(L"Edit", label, Controls());
+  const std::vector<Control> controls = Controls();  // what edit refers into
+  const Control& edit = RightOf(L"Edit", label, controls);
   ClickCentre(edit.Window);
   SendMessageW(edit.Window, EM_SETSEL, 0, -1);  // what was there is replaced
   for (const char16_t c : platform::Cp1251ToUtf16(text)) PostMessageW(edit.Window, WM_CHAR, c, 1);
@@ -95,7 +96,8 @@ std::string ToolWindowUser::TextNextTo(std::string_view label) const {
 }
 
 void ToolWindowUser::Check(std::string_view caption) {
-  const Control& box = Find(L"Button", caption, Controls());
+  const std::vector<Control> controls = Controls();  // what box refers into
+  const Control& box = Find(L"Button", caption, controls);
   if (SendMessageW(box.Window, BM_GETCHECK, 0, 0) != BST_CHECKED) {
     RECT client{};
     GetClientRect(box.Window, &client);
