@@ -9,12 +9,15 @@
 #include "host/AClasses.h"
 #include "host/M2Addon.h"
 #include "host/M2Interfaces.h"
+#include "platform/ComServer.h"
 #include "platform/TObject.h"
 
 class IM2EditorImp;
 
 // The editor and its interface object live and die together: the interface object's final
-// release frees the editor, and the editor's destructor frees the interface object.
+// release frees the editor, and the editor's destructor frees the interface object. From
+// construction to destruction the editor is a live object of the library: the library is not
+// unloaded while the host's map view holds it.
 class TM2CustomEditor : public platform::TObject {
  public:
   TM2CustomEditor();
@@ -46,7 +49,8 @@ class TM2CustomEditor : public platform::TObject {
   virtual void NotifyD();
 
  private:
-  IM2EditorImp* EditorImp;  // owned, freed directly by the destructor
+  platform::TLiveObject live_;  // first made, last gone
+  IM2EditorImp* EditorImp;      // owned, freed directly by the destructor
   bool creatorReferenceTaken_ = false;
 };
 

@@ -17,7 +17,15 @@
 
 namespace {
 
+const TRegistryCalls kSystemCalls;
+const TRegistryCalls* registryCalls = &kSystemCalls;
+
 // --- registry ---
+
+void CloseKey(HKEY key) noexcept { registryCalls->CloseKey(key); }
+
+// A key that the registrations opened, closed through the table in use.
+using TOpenedKey = platform::TOwnedHandle<HKEY, CloseKey>;
 
 // A key path is given from its root key; the registry functions take it without the leading
 // backslash.
@@ -34,8 +42,9 @@ class TWritableKey {
   // Opens root\path, creating every missing key on the way.
   TWritableKey(HKEY root, std::string_view path, std::string_view failureMessage)
       : failureMessage_(failureMessage) {
-    const LONG result = RegCreateKeyExW(root, KeyPath(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                        KEY_WRITE, nullptr, key_.Out(), nullptr);
+    const LONG result =
+        registryCalls->CreateKey(root, KeyPath(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
+                                 nullptr, key_.Out(), nullptr);
     if (result != ERROR_SUCCESS) {
       key_.Detach();  // nothing was opened
       Fail();
@@ -45,20 +54,20 @@ class TWritableKey {
   // An empty name sets the key's default value.
   void SetString(const std::wstring& name, const std::wstring& value) {
     const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
-    if (RegSetValueExW(key_.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                       bytes) != ERROR_SUCCESS)
+    if (registryCalls->SetValue(key_.Get(), name.c_str(), 0, REG_SZ,
+                                reinterpret_cast<const BYTE*>(value.c_str()), bytes) != ERROR_SUCCESS)
       Fail();
   }
 
   // Writes the key's values through at once.
   void Flush() {
-    if (RegFlushKey(key_.Get()) != ERROR_SUCCESS) Fail();
+    if (registryCalls->FlushKey(key_.Get()) != ERROR_SUCCESS) Fail();
   }
 
  private:
   [[noreturn]] void Fail() const { throw platform::Exception(failureMessage_); }
 
-  platform::TRegistryKey key_;
+  TOpenedKey key_;
   std::string failureMessage_;
 };
 
@@ -72,7 +81,7 @@ std::wstring RegisteredLibraryPath() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length =
-        GetModuleFileNameW(platform::ThisModule(), path.data(), static_cast<DWORD>(path.size()));
+        registryCalls->ModuleFileName(platform::ThisModule(), path.data(), static_cast<DWORD>(path.size()));
     if (length == 0) throw platform::Exception(kClassRegistryFailure);
     if (length < path.size()) {
       path.resize(length);
@@ -108,8 +117,8 @@ void RegisterComClass(const platform::TComObjectFactory& factory, const std::wst
 
 // Keys that are missing or cannot be deleted are left as they are.
 void UnregisterComClass(const platform::TComObjectFactory& factory) {
-  RegDeleteKeyW(HKEY_CLASSES_ROOT, KeyPath(InprocServerKey(factory)).c_str());
-  RegDeleteKeyW(HKEY_CLASSES_ROOT, KeyPath(ClassKey(factory)).c_str());
+  registryCalls->DeleteKey(HKEY_CLASSES_ROOT, KeyPath(InprocServerKey(factory)).c_str());
+  registryCalls->DeleteKey(HKEY_CLASSES_ROOT, KeyPath(ClassKey(factory)).c_str());
 }
 
 // --- the host's registration ---
@@ -132,6 +141,15 @@ void RegisterAddOn(TM2CustomAddon& addOn, const std::string& baseKey, bool activ
 }
 
 }  // namespace
+
+const TRegistryCalls& RegistryCalls() { return *registryCalls; }
+
+TRegistryCallsScope::TRegistryCallsScope(const TRegistryCalls& calls)
+    : calls_(calls), previous_(registryCalls) {
+  registryCalls = &calls_;
+}
+
+TRegistryCallsScope::~TRegistryCallsScope() { registryCalls = previous_; }
 
 void RegisterComClasses() {
   const std::wstring libraryPath = RegisteredLibraryPath();

@@ -8,6 +8,8 @@
 
 #include <string_view>
 
+#include "platform/com.h"
+
 // HKCR\CLSID\{class} with the factory's description as its default value, and its
 // InprocServer32 key with the library's file (its short form when the path has a blank),
 // for every factory; no threading model.
@@ -19,5 +21,34 @@ void UnregisterComClasses();
 // appliedId is not empty, with the add-on's caption as default value and "Active" = "1" or
 // "0", for every add-on object in creation order.
 void RegisterAddOns(std::string_view appliedId, bool active);
+
+// The system calls that the registrations make, in one table: every key they open is closed
+// through CloseKey. By default the system's own functions; a test puts a table of its own in
+// place for a while, with TRegistryCallsScope, to watch the calls or make one of them fail.
+struct TRegistryCalls {
+  decltype(&RegCreateKeyExW) CreateKey = RegCreateKeyExW;
+  decltype(&RegSetValueExW) SetValue = RegSetValueExW;
+  decltype(&RegFlushKey) FlushKey = RegFlushKey;
+  decltype(&RegDeleteKeyW) DeleteKey = RegDeleteKeyW;
+  decltype(&RegCloseKey) CloseKey = RegCloseKey;
+  decltype(&GetModuleFileNameW) ModuleFileName = GetModuleFileNameW;
+};
+
+// The table in use.
+const TRegistryCalls& RegistryCalls();
+
+// Puts a copy of `calls` in use for its lifetime and the table that was in use back after.
+// Scopes nest. Not for use while another thread registers.
+class TRegistryCallsScope {
+ public:
+  explicit TRegistryCallsScope(const TRegistryCalls& calls);
+  ~TRegistryCallsScope();
+  TRegistryCallsScope(const TRegistryCallsScope&) = delete;
+  TRegistryCallsScope& operator=(const TRegistryCallsScope&) = delete;
+
+ private:
+  TRegistryCalls calls_;
+  const TRegistryCalls* previous_;
+};
 
 #endif

@@ -103,6 +103,11 @@ std::string GlyphDescription(const std::string& image) {
          std::to_string(header.biBitCount) + " bits per pixel, " + std::to_string(image.size()) + " bytes";
 }
 
+// Whether COM has unloaded the library.
+std::string LibraryState() {
+  return GetModuleHandleW(L"objops.dll") ? "still loaded" : "unloaded (DllCanUnloadNow answered S_OK)";
+}
+
 }  // namespace
 
 std::string ResultText(HRESULT result) {
@@ -292,16 +297,17 @@ void AddOnSession::Detach() {
 void AddOnSession::Release() {
   transcript_.Heading("Release the add-on");
   addOn_.Reset();
-  // The map view still holds the map editor, an object of the library: the host closes its
-  // map view before it lets COM unload the library.
+  // The map view still holds the map editor, an object of the library, which keeps the
+  // library loaded until the view drops it.
+  CoFreeUnusedLibraries();
+  transcript_.Line("  COM frees the unused libraries with the map view open: the library is " +
+                   LibraryState());
   const std::size_t editors = host_.EditorCount();
   host_.DetachAllEditors();
   transcript_.Line("  the host closes its map view, which drops the map editor(s) it held: " +
                    std::to_string(editors));
   CoFreeUnusedLibraries();
-  transcript_.Line(std::string("  the library is ") + (GetModuleHandleW(L"objops.dll")
-                                                           ? "still loaded"
-                                                           : "unloaded (DllCanUnloadNow answered S_OK)"));
+  transcript_.Line("  COM frees the unused libraries again: the library is " + LibraryState());
 }
 
 void AddOnSession::Uninstall(const std::filesystem::path& library) {

@@ -34,11 +34,15 @@ std::int32_t LiveObjectCount() { return liveObjects.Value(); }
 std::int32_t FactoryReferenceCount() { return factoryReferences.Value(); }
 bool CanUnloadNow() { return LiveObjectCount() == 0 && FactoryReferenceCount() == 0; }
 
+TLiveObject::TLiveObject() noexcept { liveObjects.Increment(); }
+
+TLiveObject::~TLiveObject() { liveObjects.Decrement(); }
+
 // --- TComObjectBase ---
 
-TComObjectBase::TComObjectBase(IUnknown* outer) : outer_(outer) { liveObjects.Increment(); }
+TComObjectBase::TComObjectBase(IUnknown* outer) : outer_(outer) {}
 
-TComObjectBase::~TComObjectBase() { liveObjects.Decrement(); }
+TComObjectBase::~TComObjectBase() = default;
 
 HRESULT TComObjectBase::TInnerUnknown::QueryInterface(REFIID iid, void** object) {
   if (!object) return E_POINTER;

@@ -1,5 +1,5 @@
 // The in-process COM server of the library: its table of classes (one class factory per COM
-// class), the counts of live COM objects and of factory references that decide whether the
+// class), the counts of live objects and of factory references that decide whether the
 // library may be unloaded, the base of its COM objects and the base of its class factories.
 #pragma once
 
@@ -40,12 +40,24 @@ class TInterlockedCount {
 
 // --- the counts behind DllCanUnloadNow ---
 
-// Live COM objects of the library, server locks included.
+// Live objects of the library: its COM objects, the other objects that others may hold
+// (TLiveObject) and server locks.
 std::int32_t LiveObjectCount();
 // References to the library's class factories that callers hold.
 std::int32_t FactoryReferenceCount();
 // No live object, no server lock and no factory reference.
 bool CanUnloadNow();
+
+// One live object of the library for as long as it exists: what an object of the library
+// carries that others may hold outside COM, such as a map editor in the host's map view, so
+// that the library is not unloaded under it.
+class TLiveObject {
+ public:
+  TLiveObject() noexcept;
+  ~TLiveObject();
+  TLiveObject(const TLiveObject&) = delete;
+  TLiveObject& operator=(const TLiveObject&) = delete;
+};
 
 // --- the COM object base ---
 
@@ -84,6 +96,7 @@ class TComObjectBase : public TObject {
     TComObjectBase& object_;
   };
 
+  TLiveObject live_;
   TInnerUnknown inner_{*this};
   TInterlockedCount refCount_;
   IUnknown* outer_;  // not counted: the outer object owns this one

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "addon/M2Editor.h"
+#include "platform/ComServer.h"
 #include "refhost/RefHost.h"
 #include "tests/support/ErrorServiceScope.h"
 #include "tests/support/Junk.h"
@@ -93,6 +94,7 @@ class Editor : public ::testing::Test {
   void TearDown() override {
     ErrorService.Reset();
     EXPECT_TRUE(host.AllReleased());
+    EXPECT_EQ(platform::LiveObjectCount(), 0) << "an editor is left alive";
   }
   refhost::Host host;
 };
@@ -200,18 +202,23 @@ TEST_F(Editor, InterfaceAnswersUnknownAndEditorOnly) {
   static_cast<IUnknown*>(out)->Release();
 }
 
-TEST_F(Editor, HostKeepsTheEditorAliveAndFreesItWhenItLetsGo) {
+TEST_F(Editor, HostKeepsTheEditorAliveAndTheLibraryLoadedUntilItLetsGo) {
   int destroyed = 0;
   const TM2MapView view(InterfacePtr<IM2MapView>(host.Service<IM2MapView>()));
   {
     auto* editor = new RecordingEditor(&destroyed);
+    EXPECT_EQ(platform::LiveObjectCount(), 1) << "a live object from its construction on";
     const auto reference = editor->TakeCreatorReference();
     view.AttachEditor(reference.Get());
   }
   EXPECT_EQ(destroyed, 0);
+  EXPECT_EQ(platform::LiveObjectCount(), 1);
+  EXPECT_FALSE(platform::CanUnloadNow()) << "the map view holds the editor";
   EXPECT_EQ(host.MouseDown(0, 0, TPoint{1, 2}), S_OK);
   host.DetachAllEditors();
   EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(platform::LiveObjectCount(), 0);
+  EXPECT_TRUE(platform::CanUnloadNow());
 }
 
 TEST_F(Editor, FailedAttachFreesTheEditorBeforeTheFailureLeaves) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/Junk.h"
+#include "tests/support/Registry.h"
 
 namespace {
 
@@ -172,6 +173,13 @@ class ComApartment {
   ComApartment& operator=(const ComApartment&) = delete;
 };
 
+// Tests that register start and end with none of the add-on's keys in the registry.
+class RegistryTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testsupport::RemoveRegistration(); }
+  void TearDown() override { testsupport::RemoveRegistration(); }
+};
+
 // --- tests ---
 
 TEST(LibraryExports, EachIsFoundByNameAndByItsOrdinal) {
@@ -192,7 +200,9 @@ TEST(LibraryExports, EachIsFoundByNameAndByItsOrdinal) {
   }
 }
 
-TEST(ClassRegistration, MapsTheClassToTheLibraryAndCoCreateInstanceFindsIt) {
+using ClassRegistration = RegistryTest;
+
+TEST_F(ClassRegistration, MapsTheClassToTheLibraryAndCoCreateInstanceFindsIt) {
   const Library library(LibraryPath());
   ASSERT_NE(library.Module(), nullptr);
   ASSERT_EQ(library.RegisterServer(), S_OK);
@@ -232,7 +242,7 @@ TEST(ClassRegistration, MapsTheClassToTheLibraryAndCoCreateInstanceFindsIt) {
   EXPECT_EQ(object, nullptr);
 }
 
-TEST(ClassRegistration, ALibraryPathWithABlankIsRegisteredInItsShortForm) {
+TEST_F(ClassRegistration, ALibraryPathWithABlankIsRegisteredInItsShortForm) {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
   const std::wstring folder = std::wstring(temp) + L"object operations";
@@ -259,7 +269,9 @@ const std::wstring kAlbeaKey = L"Software\\Albea";
 const std::wstring kAddOnsKey = L"Software\\Albea\\GIS\\AddOns\\" + kClassText;
 const std::wstring kAppliedA1Key = L"Software\\Albea\\GIS\\AppliedAddOns\\A1\\" + kClassText;
 
-TEST(HostRegistration, WritesTheCaptionAndTheActiveFlagUnderTheChosenKey) {
+using HostRegistration = RegistryTest;
+
+TEST_F(HostRegistration, WritesTheCaptionAndTheActiveFlagUnderTheChosenKey) {
   const Library library(LibraryPath());
   ASSERT_NE(library.Module(), nullptr);
   const struct {
@@ -289,7 +301,7 @@ TEST(HostRegistration, WritesTheCaptionAndTheActiveFlagUnderTheChosenKey) {
   }
 }
 
-TEST(HostRegistration, ASecondCallWithTheOtherFlagChangesOnlyActive) {
+TEST_F(HostRegistration, ASecondCallWithTheOtherFlagChangesOnlyActive) {
   const Library library(LibraryPath());
   ASSERT_NE(library.Module(), nullptr);
   EXPECT_EQ(library.RegisterAddOn(nullptr, TRUE), S_OK);
@@ -304,7 +316,7 @@ TEST(HostRegistration, ASecondCallWithTheOtherFlagChangesOnlyActive) {
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kAlbeaKey));
 }
 
-TEST(HostRegistration, AKeyThatCannotBeCreatedFailsWithoutAMessage) {
+TEST_F(HostRegistration, AKeyThatCannotBeCreatedFailsWithoutAMessage) {
   const Library library(LibraryPath());
   ASSERT_NE(library.Module(), nullptr);
   const std::string tooLongName(300, 'A');  // a key name has at most 255 characters

@@ -1,6 +1,8 @@
 // Whole sessions of the reference host with the product DLL, as the host runs them: load,
 // class object, add-on object, attach, commands, a click on the map, detach and attach again,
-// release, unload — repeated in one process, with nothing left behind each time.
+// release, unload — repeated in one process, with nothing left behind each time. And the
+// library as COM loads and unloads it, kept loaded while the host's map view holds its map
+// editor.
 #ifdef _WIN32
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <objbase.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,13 +19,15 @@
 #include "host/M2Records.h"
 #include "platform/InterfacePtr.h"
 #include "refhost/RefHost.h"
+#include "refhost/User.h"
+#include "tests/support/Registry.h"
 
 namespace {
 
 using platform::InterfacePtr;
 
 using GetClassObjectFunction = HRESULT(__stdcall*)(const GUID* classId, const GUID* iid, void** object);
-using CanUnloadNowFunction = HRESULT(__stdcall*)();
+using ServerFunction = HRESULT(__stdcall*)();
 
 constexpr GUID kAddOnClass = {0x64AECBE0, 0xADD6, 0x429C, {0x9C, 0x60, 0x14, 0x14, 0x3B, 0xF0, 0x5A, 0x1C}};
 
@@ -67,13 +72,15 @@ std::vector<HGDIOBJ> Glyphs(IM2MacroAttrsList& list) {
   return glyphs;
 }
 
-void RunSession(refhost::Host& host) {
+// With closeMapView the host closes its map view, which drops the point selector, before it
+// unloads the library; else the unload takes the selector off the view.
+void RunSession(refhost::Host& host, bool closeMapView) {
   HMODULE library = LoadLibraryW(LibraryPath().c_str());
   ASSERT_NE(library, nullptr) << GetLastError();
   const auto getClassObject = reinterpret_cast<GetClassObjectFunction>(
       reinterpret_cast<void*>(GetProcAddress(library, "DllGetClassObject")));
-  const auto canUnloadNow = reinterpret_cast<CanUnloadNowFunction>(
-      reinterpret_cast<void*>(GetProcAddress(library, "DllCanUnloadNow")));
+  const auto canUnloadNow =
+      reinterpret_cast<ServerFunction>(reinterpret_cast<void*>(GetProcAddress(library, "DllCanUnloadNow")));
   std::vector<HGDIOBJ> glyphs;
   {
     InterfacePtr<IClassFactory> factory;
@@ -116,7 +123,11 @@ void RunSession(refhost::Host& host) {
     EXPECT_EQ(addOn->Attach(host.HostObject()), S_OK);
     EXPECT_EQ(canUnloadNow(), S_FALSE);
   }
-  EXPECT_EQ(canUnloadNow(), S_OK);
+  EXPECT_EQ(canUnloadNow(), S_FALSE) << "the map view holds the point selector";
+  if (closeMapView) {
+    host.DetachAllEditors();
+    EXPECT_EQ(canUnloadNow(), S_OK);
+  }
   EXPECT_TRUE(FreeLibrary(library));
   for (HGDIOBJ glyph : glyphs) EXPECT_EQ(GetObjectType(glyph), 0u) << "a glyph bitmap outlived the library";
 }
@@ -126,11 +137,91 @@ TEST(HostSession, TenWholeSessionsInOneProcessLeaveNothingBehind) {
   for (int session = 1; session <= 10; ++session) {
     SCOPED_TRACE(session);
     refhost::Host host;
-    RunSession(host);
+    RunSession(host, session % 2 == 0);
     EXPECT_EQ(host.EditorCount(), 0u) << "unloading takes the point selector off the map view";
     EXPECT_TRUE(host.AllReleased());
     EXPECT_EQ(TopLevelWindows(), windowsBefore);
     if (HasFatalFailure()) return;
+  }
+}
+
+// The library as COM loads it, from its class registration; the registration is removed
+// before and after.
+class ComLoadedLibrary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::RemoveRegistration();
+    const HMODULE library = LoadLibraryW(LibraryPath().c_str());
+    ASSERT_NE(library, nullptr) << GetLastError();
+    const auto registerServer = reinterpret_cast<ServerFunction>(
+        reinterpret_cast<void*>(GetProcAddress(library, "DllRegisterServer")));
+    EXPECT_EQ(registerServer(), S_OK);
+    FreeLibrary(library);
+    ASSERT_EQ(GetModuleHandleW(kLibraryName), nullptr) << "the library is loaded from before";
+    CoInitialize(nullptr);
+  }
+  void TearDown() override {
+    CoUninitialize();
+    testsupport::RemoveRegistration();
+  }
+
+  static HRESULT CanUnloadNow(HMODULE library) {
+    return reinterpret_cast<ServerFunction>(
+        reinterpret_cast<void*>(GetProcAddress(library, "DllCanUnloadNow")))();
+  }
+
+  static constexpr const wchar_t* kLibraryName = L"objops.dll";
+};
+
+TEST_F(ComLoadedLibrary, TheMapEditorKeepsItLoadedUntilTheHostDropsTheEditor) {
+  const struct {
+    const char* how;  // the host lets go of the add-on
+    bool detach;
+    HRESULT click;  // what a click on the map view answers afterwards
+    std::size_t marked;
+  } cases[] = {
+      {"released while attached", false, S_OK, 1},
+      {"detached, then released: the selector has no map view to draw on", true, E_FAIL, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    // A host whose map view holds an editor in unloaded code cannot be destroyed: it is left
+    // as it is when the library goes too early.
+    auto host = std::make_unique<refhost::Host>();
+    host->AddObject(refhost::kDefaultLayer, {{{refhost::Point(6, -5), refhost::Point(40, -40)}, "s"}});
+    {
+      InterfacePtr<IM2AddOn> addOn;
+      ASSERT_EQ(CoCreateInstance(kAddOnClass, nullptr, CLSCTX_INPROC_SERVER, IM2AddOn::Iid,
+                                 reinterpret_cast<void**>(addOn.Out())),
+                S_OK);
+      ASSERT_EQ(addOn->Attach(host->HostObject()), S_OK);
+      ASSERT_EQ(host->EditorCount(), 1u);
+      if (c.detach) {
+        EXPECT_EQ(addOn->Detach(), S_OK);
+      }
+    }
+    CoFreeUnusedLibraries();
+    CoFreeUnusedLibrariesEx(0, 0);
+    refhost::PumpMessages();
+    const HMODULE loaded = GetModuleHandleW(kLibraryName);
+    if (!loaded) {
+      host.release();
+      FAIL() << "COM unloaded the library while the map view holds its editor";
+    }
+    EXPECT_EQ(CanUnloadNow(loaded), S_FALSE);
+    ASSERT_EQ(host->EditorCount(), 1u);
+
+    std::int32_t flags = 0;
+    EXPECT_EQ(host->GetFlags(flags), S_OK);
+    EXPECT_EQ(flags, 528);
+    EXPECT_EQ(host->MouseDown(0, 0, TPoint{5, 5}), c.click);  // the map point (5, -5)
+    EXPECT_EQ(host->ShownContours().size(), c.marked);
+
+    host->DetachAllEditors();  // the host closes its map view
+    EXPECT_EQ(CanUnloadNow(loaded), S_OK);
+    CoFreeUnusedLibraries();
+    EXPECT_EQ(GetModuleHandleW(kLibraryName), nullptr) << "COM keeps the library loaded";
+    EXPECT_TRUE(host->AllReleased()) << host->HeldReferencesText();
   }
 }
 
