@@ -85,6 +85,16 @@ void PumpMessages() {
   }
 }
 
+bool PumpMessagesUntil(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    PumpMessages();
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
 void PressKey(WPARAM key) {
   const HWND focus = GetFocus();
   PostMessageW(focus, WM_KEYDOWN, key, 1);

@@ -28,6 +28,10 @@ std::vector<TBox> BoxesShownBy(const std::function<void()>& action);
 #ifdef _WIN32
 // Dispatches every message waiting for this thread.
 void PumpMessages();
+// Dispatches this thread's messages until the condition holds, for at most five seconds:
+// whether it holds in the end. For states that the system reaches in its own time, such as a
+// window active again once a message box has gone.
+bool PumpMessagesUntil(const std::function<bool()>& condition);
 // A key pressed on the focused control, through this thread's message loop.
 void PressKey(WPARAM key);
 // A mouse click at a point of the window's client area.

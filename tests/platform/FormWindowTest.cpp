@@ -259,6 +259,8 @@ TEST_F(FormWindow, AnExceptionInAClickHandlerIsShownAndTheWindowStaysUsable) {
   EXPECT_EQ(boxes[0].Owner, Window());
   EXPECT_TRUE(boxes[0].FoundByCaption);
 
+  // The form becomes active again once the box has gone, in the system's own time.
+  ASSERT_TRUE(refhost::PumpMessagesUntil([&] { return GetActiveWindow() == Window(); }));
   form_.bRun.OnClick = [&] { ++form_.Runs; };
   SendMessageW(form_.bRun.Handle(), BM_CLICK, 0, 0);
   SetFocus(form_.eX.Handle());
