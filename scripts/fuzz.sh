@@ -48,6 +48,7 @@ size_of() { find "$1" -type f -printf '%s\n' | awk '{ n++; b += $1 } END { print
 max_len() { case $1 in geojson | script) echo 16384 ;; *) echo 4096 ;; esac; }
 
 declare -A start_size pid
+started=$(date +%s)
 echo "=== fuzz: ${targets[*]}, $seconds s each, in parallel"
 for t in "${targets[@]}"; do
   corpus=$dir/corpus/$t findings=$dir/findings/$t
@@ -69,7 +70,7 @@ for t in "${targets[@]}"; do
   log=$dir/logs/$t.log
   executions=$(sed -n 's/^stat::number_of_executed_units: //p' "$log" | tail -1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: //p' "$log" | tail -1)
-  time=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1 s/p' "$log" | tail -1)
+  time="$(($(stat -c %Y "$log") - started)) s"
   found=nothing
   if [ $code -ne 0 ]; then
     status=1
