@@ -23,8 +23,11 @@ bool MovesWithGeometry(std::int32_t kind) {
   return kind == kPointVertex1 || kind == kPointVertex2 || kind == kPointAttached;
 }
 
+// A constant of its own: clang 14 crashes on a std::string constructed from the literal.
+constexpr std::string_view kFinishedCreated = "Обработка завершена!\r\nсоздано "_cp1251;
+
 std::string ClosingMessage(std::int32_t created, std::int32_t changed) {
-  std::string text("Обработка завершена!\r\nсоздано "_cp1251);
+  std::string text(kFinishedCreated);
   text += std::to_string(created);
   text += ", изменено "_cp1251;
   text += std::to_string(changed);

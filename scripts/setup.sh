@@ -4,11 +4,17 @@
 # Xvfb. Safe to run again: it installs only what is missing.
 #   setup.sh        what the builds and tests need
 #   setup.sh demo   that, and what the demo uses besides: an SVG to PNG converter, curl and openssl
+#   setup.sh fuzz   only what the fuzz build needs (scripts/fuzz.sh): clang 14 with its
+#                   sanitizer and libFuzzer runtimes, and what configuring the project looks for
 set -euo pipefail
 
 packages=(cmake g++ make libgtest-dev libgmock-dev googletest libbenchmark-dev
           nlohmann-json3-dev g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth)
 if [ "${1:-}" = demo ]; then packages+=(librsvg2-bin curl ca-certificates openssl); fi
+if [ "${1:-}" = fuzz ]; then
+  packages=(cmake make clang-14 libclang-rt-14-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
+            nlohmann-json3-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -33,7 +39,7 @@ else
 fi
 
 echo "setup: installing ${missing[*]}"
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [[ " ${missing[*]}" == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   $SUDO dpkg --add-architecture i386
 fi
 export DEBIAN_FRONTEND=noninteractive

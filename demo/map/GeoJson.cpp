@@ -23,6 +23,40 @@ using refhost::Shape;
 constexpr std::string_view kInputIdAttribute = "@id";
 constexpr std::size_t kMaxIdLength = TM2ID::kCapacity;
 constexpr int kMaxCollectionDepth = 32;  // deeper nesting is no map, and would only use up the stack
+// JSON is written by recursion, and a value nested some thousand levels deep would use up the
+// stack: a property value may nest at most this many arrays and objects, both ways, and a
+// text no more than that and the four levels that a FeatureCollection puts around a property
+// value (the collection, its features, the feature, its properties). A geometry needs fewer
+// than 80 levels.
+constexpr std::size_t kMaxValueNesting = 500;
+constexpr std::size_t kMaxNesting = kMaxValueNesting + 4;
+
+// The offset at which the arrays and objects of a JSON text first nest deeper than the limit;
+// nullopt when they never do. Brackets inside strings do not count.
+std::optional<std::size_t> TooDeepAt(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return i;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string NestedTooDeep(std::size_t limit) {
+  return "nests more than " + std::to_string(limit) + " arrays and objects";
+}
 
 // --- the point's Extra bytes ---
 
@@ -246,7 +280,10 @@ Attributes ReadAttributes(const Json& feature, const Where& where) {
   if (!properties->is_object()) Fail(at, "properties must be a JSON object or null");
   for (const auto& [name, value] : properties->items()) {
     if (name == kInputIdAttribute) Fail(at, "the property name \"@id\" is kept for the feature's input id");
-    data.emplace_back(name, value.dump());
+    std::string text = value.dump();
+    if (TooDeepAt(text, kMaxValueNesting))
+      Fail(at, "the value of \"" + name + "\" " + NestedTooDeep(kMaxValueNesting));
+    data.emplace_back(name, std::move(text));
   }
   return data;
 }
@@ -278,6 +315,8 @@ std::string FeatureName(const Json& feature, std::size_t index) {
 }
 
 Json ParseDocument(std::string_view text) {
+  if (const auto at = TooDeepAt(text, kMaxNesting))
+    throw EMapFormat("the text " + NestedTooDeep(kMaxNesting) + ", at byte " + std::to_string(*at + 1));
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const Json::parse_error& error) {
@@ -468,9 +507,12 @@ std::optional<Json> PointKindsOf(const std::vector<Shape>& shapes) {
 }
 
 // An attribute value as JSON: the value its text holds, or a string of that text.
-Json ValueOf(const std::string& text) {
+Json ValueOf(const std::string& name, const std::string& text) {
   Json value = Json::parse(text, nullptr, false);
-  return value.is_discarded() ? Json(text) : value;
+  if (value.is_discarded()) return Json(text);
+  if (TooDeepAt(text, kMaxValueNesting))
+    throw EMapFormat("the attribute \"" + name + "\" " + NestedTooDeep(kMaxValueNesting));
+  return value;
 }
 
 struct WrittenData {
@@ -486,10 +528,10 @@ WrittenData DataOf(const Attributes& data) {
     if (isInputId ? hasInputId : written.Properties.contains(name))
       throw EMapFormat("two attributes are named \"" + name + "\"");
     if (isInputId) {
-      written.InputId = ValueOf(value);
+      written.InputId = ValueOf(name, value);
       hasInputId = true;
     } else {
-      written.Properties[name] = ValueOf(value);
+      written.Properties[name] = ValueOf(name, value);
     }
   }
   return written;

@@ -77,13 +77,16 @@ std::optional<double> Altitude(const TM2Point& point);
 // Adds every feature of a GeoJSON text (a FeatureCollection, or a single Feature) to the
 // host's map, one object per feature, in file order, and returns what was added. The whole
 // text is checked before anything is added: on an EMapFormat, which names the feature and
-// the place in it, the map is as it was.
+// the place in it, the map is as it was. A property value may nest at most 500 arrays and
+// objects, the whole text at most 504 (the levels around a property in a FeatureCollection):
+// writing JSON is recursive, and deeper values could use up the stack.
 MapSize ReadGeoJson(std::string_view text, refhost::Host& host);
 
 // Every object of the host's map, in creation order, as a GeoJSON FeatureCollection: UTF-8,
 // one feature per line, the same text for the same map. Throws EMapFormat, naming the object,
 // for what GeoJSON cannot hold: attribute texts that are not UTF-8, two attributes of one
-// name, a coordinate or Extra value that is not a finite number.
+// name, a coordinate or Extra value that is not a finite number; and for an attribute whose
+// JSON text nests more than 500 arrays and objects, which ReadGeoJson would not take.
 std::string WriteGeoJson(const refhost::Host& host);
 
 // The size of the whole map as it is now.

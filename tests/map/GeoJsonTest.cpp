@@ -272,6 +272,9 @@ TEST(GeoJsonWrite, AnEmptyMapIsAnEmptyCollectionAndEveryFeatureNamesItsLayerAndI
             "\n]}\n");
 }
 
+// A value of nested arrays, depth levels deep.
+std::string Nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
 TEST(GeoJsonWrite, WhatGeoJsonCannotHoldIsRefusedNamingTheObject) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double infinity = std::numeric_limits<double>::infinity();
@@ -286,6 +289,7 @@ TEST(GeoJsonWrite, WhatGeoJsonCannotHoldIsRefusedNamingTheObject) {
       {{}, {{"\xcf\xee", "1"}}, R"(object "1": a text is not UTF-8)"},
       {{}, {{"a", "1"}, {"a", "2"}}, R"(object "1": two attributes are named "a")"},
       {{}, {{"@id", "1"}, {"@id", "2"}}, R"(object "1": two attributes are named "@id")"},
+      {{}, {{"a", Nested(501)}}, R"(object "1": the attribute "a" nests more than 500 arrays and objects)"},
       {{{{Flat(0, 0), Flat(nan, 1)}, "line"}},
        {},
        R"(object "1": shape 1, point 2: a coordinate is not a finite number)"},
@@ -403,6 +407,28 @@ TEST(GeoJsonRead, TextsThatAreNoFeaturesAreRefused) {
     Host host;
     EXPECT_THAT(ReadFailure(c.Text, host), HasSubstr(c.Message));
   }
+}
+
+// Writing JSON is recursive: a value nested thousands deep used up the stack.
+TEST(GeoJsonRead, PropertyValuesNestAtMost500ArraysAndObjectsAndTheTextAtMost504) {
+  const auto feature = [](const std::string& value) {  // a string of brackets nests nothing
+    return R"({"type":"Feature","geometry":null,"properties":{"text":")" + std::string(600, '[') +
+           R"(","a":)" + value + "}}";
+  };
+  Host first;
+  ReadGeoJson(feature(Nested(500)), first);
+  Host second;
+  ReadGeoJson(WriteGeoJson(first), second);  // in a FeatureCollection, four levels deeper
+  EXPECT_TRUE(SameMap(first, second));
+
+  Host host;
+  EXPECT_EQ(ReadFailure(feature(Nested(501)), host),
+            R"(feature 1 at properties: the value of "a" nests more than 500 arrays and objects)");
+  // The feature and its properties are two levels: the value's 503rd bracket is the 505th.
+  const std::size_t valueStart = feature("").size() - 2;
+  EXPECT_EQ(ReadFailure(feature(Nested(100000)), host),
+            "the text nests more than 504 arrays and objects, at byte " + std::to_string(valueStart + 503));
+  EXPECT_TRUE(host.ObjectIDs().empty());
 }
 
 TEST(GeoJsonRead, PropertyTextShowsStringsAsTheirTextAndOtherValuesAsJson) {
