@@ -21,6 +21,7 @@
 #include "platform/text.h"
 #include "refhost/RefHost.h"
 #include "refhost/User.h"
+#include "tests/support/ClosingMessage.h"
 
 namespace opstest {
 
@@ -32,14 +33,7 @@ inline constexpr GUID kTestAddOnGuid = {
     0x6A1D0F32, 0x0003, 0x0002, {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80}};
 
 // The closing message of a run.
-inline std::string Closing(int created, int changed) {
-  std::string text("Обработка завершена!\r\nсоздано "_cp1251);
-  text += std::to_string(created);
-  text += ", изменено "_cp1251;
-  text += std::to_string(changed);
-  text += " объектов"_cp1251;
-  return text;
-}
+inline std::string Closing(int created, int changed) { return testsupport::ClosingMessage(created, changed); }
 
 // The text of the error box for an exception message.
 inline std::string ErrorBoxText(std::string_view message) { return platform::MessageWithFullStop(message); }

@@ -26,6 +26,7 @@
 #include "platform/MessageBox.h"
 #include "platform/text.h"
 #include "refhost/RefHost.h"
+#include "tests/support/ClosingMessage.h"
 #include "tests/support/Junk.h"
 #include "tests/sweep/AddOnUnderTest.h"
 
@@ -56,14 +57,7 @@ constexpr double kCentreY = 2;
 constexpr double kAngle = 30.0 * 3.14159265358979323846 / 180.0;
 constexpr int kCopies = 2;
 
-std::string Closing(int created, int changed) {
-  std::string text("Обработка завершена!\r\nсоздано "_cp1251);
-  text += std::to_string(created);
-  text += ", изменено "_cp1251;
-  text += std::to_string(changed);
-  text += " объектов"_cp1251;
-  return text;
-}
+using testsupport::ClosingMessage;
 
 // The failure a run was given: the number of the counted call and what the healthy run named it.
 struct Fault {
@@ -278,7 +272,7 @@ void ExpectErrorBoxThenAWorkingWindow(SweepRun& run, int created, int changed) {
   run.host.ClearFaults();
   const auto again = run.window->Execute();
   ASSERT_EQ(again.size(), 1u);
-  EXPECT_EQ(again[0].Text, Closing(created, changed));
+  EXPECT_EQ(again[0].Text, ClosingMessage(created, changed));
 }
 
 // In place: the first objects of the selection as the run wrote them, the others untouched.
@@ -356,7 +350,7 @@ void ToolWindowScenario(std::vector<Scenario>& scenarios, const char* name, std:
                            ExpectWrittenInPlace(run, transform);
                          if (!fault) {
                            ASSERT_EQ(run.boxes.size(), 1u);
-                           EXPECT_EQ(run.boxes[0].Text, Closing(created, changed));
+                           EXPECT_EQ(run.boxes[0].Text, ClosingMessage(created, changed));
                            return;
                          }
                          ExpectNothingCalledAfter(run, *fault);
