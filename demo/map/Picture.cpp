@@ -228,21 +228,38 @@ void DrawObject(std::string& svg, const MapObject& object, const Look& look, con
 }
 
 // The bounds of the object's drawable points; none without any.
+// `bounds` widened to hold the drawable points.
+std::optional<Frame> BoundsOf(const std::vector<TM2Point>& points, std::optional<Frame> bounds = {}) {
+  for (const auto& point : points) {
+    if (!Drawable(point)) continue;
+    const double x = point.X;
+    const double y = point.Y;
+    bounds = bounds ? Frame{std::min(bounds->MinX, x), std::min(bounds->MinY, y), std::max(bounds->MaxX, x),
+                            std::max(bounds->MaxY, y)}
+                    : Frame{x, y, x, y};
+  }
+  return bounds;
+}
+
 std::optional<Frame> BoundsOf(const MapObject& object) {
   std::optional<Frame> bounds;
-  for (const auto& shape : object.Shapes)
-    for (const auto& point : shape.Points) {
-      if (!Drawable(point)) continue;
-      const double x = point.X;
-      const double y = point.Y;
-      bounds = bounds ? Frame{std::min(bounds->MinX, x), std::min(bounds->MinY, y), std::max(bounds->MaxX, x),
-                              std::max(bounds->MaxY, y)}
-                      : Frame{x, y, x, y};
-    }
+  for (const auto& shape : object.Shapes) bounds = BoundsOf(shape.Points, bounds);
   return bounds;
 }
 
 std::optional<Frame> Widened(const std::optional<Frame>& a, const Frame& b) { return a ? Union(*a, b) : b; }
+
+// The bounds of the object's largest shape (by its bounds' area): where a label of an object
+// of many shapes, a country with its islands, belongs.
+std::optional<Frame> LargestShapeOf(const MapObject& object) {
+  std::optional<Frame> largest;
+  const auto area = [](const Frame& f) { return (f.MaxX - f.MinX) * (f.MaxY - f.MinY); };
+  for (const auto& shape : object.Shapes) {
+    const auto bounds = BoundsOf(shape.Points);
+    if (bounds && (!largest || area(*bounds) > area(*largest))) largest = bounds;
+  }
+  return largest;
+}
 
 // What each drawn object is, and its bounds.
 struct Roles {
@@ -303,7 +320,9 @@ void DrawLabels(std::string& svg, const Picture& picture, const Roles& roles, co
   std::vector<Candidate> candidates;
   for (std::size_t i = 0; i < picture.Objects.size(); ++i) {
     if (!roles.Bounds[i]) continue;
-    const PixelBox box = canvas.Of(*roles.Bounds[i]);
+    // A result object's label goes clear of the whole object; any other's by its largest shape.
+    const PixelBox box = canvas.Of(
+        roles.Result[i] ? *roles.Bounds[i] : LargestShapeOf(picture.Objects[i]).value_or(*roles.Bounds[i]));
     if (!Overlap(box, area)) continue;
     auto text = PropertyText(picture.Objects[i].Data, picture.LabelProperty);
     if (text && !text->empty()) candidates.push_back({i, std::move(*text), box});

@@ -24,8 +24,9 @@
 // Labels never hide the result: of the objects with a label, the result's first, then the
 // larger before the smaller, each gets a label where its box (kLabelFontSize, each
 // character kLabelCharWidth of it wide) lies inside the map area and overlaps no label
-// placed before it and no box of the result; tried at the object's centre (beside a single
-// point: right, then left), then above it, then below it; else it has none. At most
+// placed before it and no box of the result; tried at the centre of the object's largest
+// shape (beside a single point: right, then left; for an object of the result, of the whole
+// object), then above it, then below it; else it has none. At most
 // Picture::MaxLabels are placed. The result's boxes: the copies, the marked contours, the
 // clicks, and the changed objects when they are at most half of the objects (a change of
 // most of the map is no place to keep free). Labels have a light halo.
@@ -76,7 +77,7 @@ struct Picture {
 Frame DefaultFrame(const std::vector<refhost::MapObject>& before, const Picture& after);
 
 inline constexpr double kLabelFontSize = 11;
-inline constexpr double kLabelCharWidth = 0.62;
+inline constexpr double kLabelCharWidth = 0.7;
 
 // A box in pixels, y growing down.
 struct PixelBox {

@@ -312,6 +312,17 @@ TEST(Svg, LabelsOverlapNeitherTheResultNorEachOtherAndStayInsideTheFrame) {
   EXPECT_EQ(LabelsOf(DrawSvg(few, frame, width)).size(), 0u);
 }
 
+TEST(Svg, AnObjectOfManyShapesIsLabelledOnItsLargest) {
+  Picture picture;
+  picture.Objects = {Object("1", "land",
+                            {{{Point(0, 0), Point(40, 0), Point(40, 40), Point(0, 40)}, "area"},
+                             {{Point(98, 98), Point(99, 98), Point(99, 99)}, "area"}},
+                            {{"label", R"("LAND")"}})};
+  const std::vector<DrawnLabel> labels = LabelsOf(DrawSvg(picture, Frame{0, 0, 100, 100}, 500));
+  ASSERT_EQ(labels.size(), 1u);
+  EXPECT_NEAR((labels[0].Box.Left + labels[0].Box.Right) / 2, 100, 2) << "at the big ring's centre, x = 20";
+}
+
 TEST(Svg, PointsShrinkWhereDenseAndCopiesAreRings) {
   const Picture town = Town();
   Picture dense;
