@@ -1,7 +1,7 @@
 // The reference host program: the add-on library at work in the reference host, on a map
 // read from GeoJSON, driven by a script of what its user does.
 //
-//   refhost.exe [--label PROPERTY] [--library objops.dll] MAP.geojson SCRIPT OUTPUT-FOLDER
+//   refhost.exe [--label PROPERTY] [--no-labels] [--library objops.dll] MAP.geojson SCRIPT OUTPUT-FOLDER
 //
 // It installs the library (both registrations), creates the add-on through COM, attaches it,
 // builds its menu and toolbar, runs the script, then detaches, releases and uninstalls it.
@@ -42,10 +42,11 @@ struct Arguments {
   fs::path Output;
   fs::path Library;
   std::string LabelProperty = "label";
+  bool PictureLabels = true;  // --no-labels: pictures without labels
 };
 
 constexpr char kUsage[] =
-    "usage: refhost.exe [--label PROPERTY] [--library DLL] MAP.geojson SCRIPT OUTPUT-FOLDER\n";
+    "usage: refhost.exe [--label PROPERTY] [--no-labels] [--library DLL] MAP.geojson SCRIPT OUTPUT-FOLDER\n";
 
 std::string Utf8(const std::wstring& wide) {
   return platform::Cp1251ToUtf8(platform::Utf16ToCp1251(std::u16string(wide.begin(), wide.end())));
@@ -68,6 +69,8 @@ bool ParseArguments(Arguments& arguments) {
         arguments.LabelProperty = Utf8(words[++i]);
       else
         arguments.Library = words[++i];
+    } else if (word == L"--no-labels") {
+      arguments.PictureLabels = false;
     } else {
       positional.push_back(word);
     }
@@ -107,7 +110,7 @@ void DrawPictures(const Arguments& arguments, const std::vector<refhost::MapObje
   refmap::Picture first;
   first.Title = "Before: " + Utf8(arguments.Map.filename().wstring());
   first.Objects = before;
-  first.LabelProperty = arguments.LabelProperty;
+  first.LabelProperty = arguments.PictureLabels ? arguments.LabelProperty : "";
   refmap::Picture second = first;
   second.Title = "After: " + Utf8(arguments.Script.filename().wstring());
   second.Objects = after;
@@ -116,7 +119,9 @@ void DrawPictures(const Arguments& arguments, const std::vector<refhost::MapObje
   const MapChanges changes = ChangesBetween(before, after);
   second.NewObjects.insert(changes.Created.begin(), changes.Created.end());
   second.ChangedObjects.insert(changes.Changed.begin(), changes.Changed.end());
-  const refmap::Frame frame = refmap::Union(refmap::FrameOf(before), refmap::FrameOf(after));
+  const std::optional<SetView>& view = session.View();
+  const refmap::Frame frame = view ? refmap::Frame{view->MinX, view->MinY, view->MaxX, view->MaxY}
+                                   : refmap::DefaultFrame(before, second);
   WriteFile(arguments.Output / "before.svg", refmap::DrawSvg(first, frame));
   WriteFile(arguments.Output / "after.svg", refmap::DrawSvg(second, frame));
 }

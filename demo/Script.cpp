@@ -122,6 +122,19 @@ Click ParseClick(Words& words) {
   return click;
 }
 
+SetView ParseView(Words& words) {
+  SetView view;
+  view.MinX = Number(words.Line(), words.Take("MINX"));
+  view.MinY = Number(words.Line(), words.Take("MINY"));
+  view.MaxX = Number(words.Line(), words.Take("MAXX"));
+  view.MaxY = Number(words.Line(), words.Take("MAXY"));
+  if (!words.Done()) Fail(words.Line(), "unexpected '" + words.Take("") + "'");
+  if (!(view.MaxX > view.MinX && view.MaxY > view.MinY && std::isfinite(view.MaxX - view.MinX) &&
+        std::isfinite(view.MaxY - view.MinY)))
+    Fail(words.Line(), "the view needs MINX < MAXX and MINY < MAXY");
+  return view;
+}
+
 }  // namespace
 
 std::vector<std::string> SplitWords(std::string_view line) {
@@ -183,6 +196,8 @@ std::vector<Step> ParseScript(std::string_view text) {
       step.Action = ParseOperation(words, *operation);
     } else if (command == "click") {
       step.Action = ParseClick(words);
+    } else if (command == "view") {
+      step.Action = ParseView(words);
     } else {
       Fail(number, "unknown command '" + command + "'");
     }

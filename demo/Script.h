@@ -6,6 +6,7 @@
 //   move 40 -15 [copies 3] [semantics] [via menu|toolbar|context X Y]
 //   rotate 150 80 "30 15 0" [copies 3] [semantics] [via ...]
 //   click 152.5 118                      a left click on the map view at a map point
+//   view 0 0 500 300                     the map region that the view and the pictures show
 //
 // Numbers are written with a '.'; the user types them with the decimal separator of the
 // user's locale.
@@ -63,10 +64,18 @@ struct Click {
   double Y = 0.0;
 };
 
+// The map region MinX MinY MaxX MaxY that the map view's window shows, and the pictures.
+struct SetView {
+  double MinX = 0.0;
+  double MinY = 0.0;
+  double MaxX = 0.0;
+  double MaxY = 0.0;
+};
+
 struct Step {
   int Line = 0;
   std::string Text;  // the line as written, for the transcript
-  std::variant<SetNewObjectsLayer, Select, RunOperation, Click> Action;
+  std::variant<SetNewObjectsLayer, Select, RunOperation, Click, SetView> Action;
 };
 
 // The words of one line: blanks separate, double quotes group, '#' outside quotes ends it.

@@ -241,4 +241,16 @@ void ScriptedSession::ReportMarkedContours(const TM2MapPoint& click) {
   }
 }
 
+// The view's window shows the region whole, centred, at the scale of its tighter side.
+void ScriptedSession::Do(const SetView& step) {
+  view_.Scale = std::max((step.MaxX - step.MinX) / kViewWidth, (step.MaxY - step.MinY) / kViewHeight);
+  view_.OriginX = (step.MinX + step.MaxX) / 2 - view_.Scale * kViewWidth / 2;
+  view_.OriginY = (step.MinY + step.MaxY) / 2 + view_.Scale * kViewHeight / 2;
+  host_.SetTransform(view_);
+  shownRegion_ = step;
+  transcript_.Line("  the map view shows " + PointText(step.MinX, step.MinY) + " to " +
+                   PointText(step.MaxX, step.MaxY) + ": " + NumberText(view_.Scale) +
+                   " map units a device pixel, device (0, 0) at " + PointText(view_.OriginX, view_.OriginY));
+}
+
 }  // namespace demo

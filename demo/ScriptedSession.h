@@ -3,6 +3,7 @@
 // and what it showed goes into the transcript.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,15 @@ class ScriptedSession {
   // The map points of the left clicks, and the contours shown marked after the last one.
   const std::vector<TM2MapPoint>& Clicks() const { return clicks_; }
   const std::vector<std::vector<TM2Point>>& Marked() const { return marked_; }
+  // The map region of the last view step, which the pictures show; none without one.
+  const std::optional<SetView>& View() const { return shownRegion_; }
 
  private:
   void Do(const SetNewObjectsLayer& step);
   void Do(const Select& step);
   void Do(const RunOperation& step);
   void Do(const Click& step);
+  void Do(const SetView& step);
 
   HWND OpenWindow(const RunOperation& step, const OperationTerms& operation, const HostCommand& command);
   TPoint ToDevice(double x, double y) const;
@@ -51,6 +55,7 @@ class ScriptedSession {
   refhost::ViewTransform view_;
   std::vector<TM2MapPoint> clicks_;
   std::vector<std::vector<TM2Point>> marked_;
+  std::optional<SetView> shownRegion_;
 };
 
 }  // namespace demo

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -115,6 +116,10 @@ class Canvas {
   double Y(double mapY) const { return kTitleHeight + (frame_.MaxY - mapY) * scale_; }
   double MapHeight() const { return (frame_.MaxY - frame_.MinY) * scale_; }
   std::string At(const TM2Point& point) const { return Px(X(point.X)) + " " + Px(Y(point.Y)); }
+  PixelBox Of(const Frame& bounds) const {
+    return {X(bounds.MinX), Y(bounds.MaxY), X(bounds.MaxX), Y(bounds.MinY)};
+  }
+  PixelBox Area() const { return {0, kTitleHeight, X(frame_.MaxX), kTitleHeight + MapHeight()}; }
 
  private:
   Frame frame_;
@@ -122,23 +127,35 @@ class Canvas {
 };
 
 // Path data through the contour's vertices, the other kinds left out: they are no part of
-// the outline.
+// the outline. Of consecutive vertices in one pixel only the first is kept, and the last.
 void AppendContour(std::string& data, const std::vector<TM2Point>& points, const Canvas& canvas,
                    bool closed) {
+  const auto last = std::find_if(points.rbegin(), points.rend(),
+                                 [](const auto& point) { return IsVertex(point) && Drawable(point); });
+  if (last == points.rend()) return;
+  const TM2Point* const lastVertex = &*last;
   bool first = true;
+  double pixelX = 0, pixelY = 0;
   for (const auto& point : points) {
     if (!IsVertex(point) || !Drawable(point)) continue;
+    const double x = std::floor(canvas.X(point.X));
+    const double y = std::floor(canvas.Y(point.Y));
+    if (!first && x == pixelX && y == pixelY && &point != lastVertex) continue;
     data += (first ? "M" : "L") + canvas.At(point);
     first = false;
+    pixelX = x;
+    pixelY = y;
   }
-  if (closed && !first) data += "Z";
+  if (closed) data += "Z";
 }
 
+// A circle; its outline is 1 pixel wide unless `strokeWidth` says otherwise.
 std::string Circle(std::string_view type, const TM2Point& point, const Canvas& canvas, double radius,
-                   std::string_view fill, std::string_view stroke) {
+                   std::string_view fill, std::string_view stroke, double strokeWidth = 0) {
   return "<circle" + Attribute("class", type) + Attribute("cx", Px(canvas.X(point.X))) +
          Attribute("cy", Px(canvas.Y(point.Y))) + Attribute("r", Px(radius)) + Attribute("fill", fill) +
-         Attribute("stroke", stroke) + "/>";
+         Attribute("stroke", stroke) + (strokeWidth > 0 ? Attribute("stroke-width", Px(strokeWidth)) : "") +
+         "/>";
 }
 
 // --- objects ---
@@ -176,7 +193,8 @@ std::string StrokeOf(const Look& look, double width) {
   return stroke;
 }
 
-void DrawObject(std::string& svg, const MapObject& object, const Look& look, const Canvas& canvas) {
+void DrawObject(std::string& svg, const MapObject& object, const Look& look, const Canvas& canvas,
+                double radius) {
   std::string areas;
   std::string lines;
   std::string circles;
@@ -185,10 +203,12 @@ void DrawObject(std::string& svg, const MapObject& object, const Look& look, con
     if (!isPoint) AppendContour(IsArea(shape) ? areas : lines, shape.Points, canvas, IsArea(shape));
     for (const auto& point : shape.Points) {
       if (!Drawable(point)) continue;
-      if (isPoint)
-        circles += Circle("point", point, canvas, 3.5, look.Colour, "#ffffff");
+      if (isPoint && look.Copy)
+        circles += Circle("point", point, canvas, radius * 1.6, "none", look.Colour, radius * 0.6);
+      else if (isPoint)
+        circles += Circle("point", point, canvas, radius, look.Colour, "#ffffff");
       else if (!IsVertex(point))
-        circles += Circle("attached", point, canvas, 2.5, "#ffffff", look.Colour);
+        circles += Circle("attached", point, canvas, radius * 0.75, "#ffffff", look.Colour);
     }
   }
   std::string type = "object";
@@ -207,38 +227,160 @@ void DrawObject(std::string& svg, const MapObject& object, const Look& look, con
   svg += circles + "</g>\n";
 }
 
-bool HasPoints(const MapObject& object) {
-  return std::any_of(object.Shapes.begin(), object.Shapes.end(), [](const auto& shape) {
-    return std::any_of(shape.Points.begin(), shape.Points.end(), Drawable);
-  });
+// The bounds of the object's drawable points; none without any.
+// `bounds` widened to hold the drawable points.
+std::optional<Frame> BoundsOf(const std::vector<TM2Point>& points, std::optional<Frame> bounds = {}) {
+  for (const auto& point : points) {
+    if (!Drawable(point)) continue;
+    const double x = point.X;
+    const double y = point.Y;
+    bounds = bounds ? Frame{std::min(bounds->MinX, x), std::min(bounds->MinY, y), std::max(bounds->MaxX, x),
+                            std::max(bounds->MaxY, y)}
+                    : Frame{x, y, x, y};
+  }
+  return bounds;
 }
 
-// Where an object's label goes: beside the point of an object of one point, else at the
-// centre of the bounds of its points.
-struct LabelSpot {
-  TM2MapPoint Place;
-  bool Beside;
+std::optional<Frame> BoundsOf(const MapObject& object) {
+  std::optional<Frame> bounds;
+  for (const auto& shape : object.Shapes) bounds = BoundsOf(shape.Points, bounds);
+  return bounds;
+}
+
+std::optional<Frame> Widened(const std::optional<Frame>& a, const Frame& b) { return a ? Union(*a, b) : b; }
+
+// The bounds of the object's largest shape (by its bounds' area): where a label of an object
+// of many shapes, a country with its islands, belongs.
+std::optional<Frame> LargestShapeOf(const MapObject& object) {
+  std::optional<Frame> largest;
+  const auto area = [](const Frame& f) { return (f.MaxX - f.MinX) * (f.MaxY - f.MinY); };
+  for (const auto& shape : object.Shapes) {
+    const auto bounds = BoundsOf(shape.Points);
+    if (bounds && (!largest || area(*bounds) > area(*largest))) largest = bounds;
+  }
+  return largest;
+}
+
+// What each drawn object is, and its bounds.
+struct Roles {
+  std::vector<bool> Copy, Changed, Result;
+  std::vector<std::optional<Frame>> Bounds;
 };
 
-LabelSpot LabelSpotOf(const MapObject& object) {
-  const auto& shapes = object.Shapes;
-  if (shapes.size() == 1 && shapes[0].Style == kPointStyle && shapes[0].Points.size() == 1)
-    return {{shapes[0].Points[0].X, shapes[0].Points[0].Y}, true};
-  const Frame bounds = FrameOf({object});
-  return {{(bounds.MinX + bounds.MaxX) / 2, (bounds.MinY + bounds.MaxY) / 2}, false};
+Roles RolesOf(const Picture& picture) {
+  Roles roles;
+  std::size_t changed = 0;
+  for (const auto& object : picture.Objects) {
+    roles.Copy.push_back(picture.NewObjects.count(object.ID) > 0);
+    roles.Changed.push_back(!roles.Copy.back() && picture.ChangedObjects.count(object.ID) > 0);
+    changed += roles.Changed.back() ? 1 : 0;
+    roles.Bounds.push_back(BoundsOf(object));
+  }
+  const bool changedCount = 2 * changed <= picture.Objects.size();
+  for (std::size_t i = 0; i < picture.Objects.size(); ++i)
+    roles.Result.push_back(roles.Copy[i] || (changedCount && roles.Changed[i]));
+  return roles;
 }
 
-void DrawLabels(std::string& svg, const Picture& picture, const Canvas& canvas) {
-  if (picture.LabelProperty.empty()) return;
-  for (const auto& object : picture.Objects) {
-    const auto text = PropertyText(object.Data, picture.LabelProperty);
-    if (!text || text->empty() || !HasPoints(object)) continue;
-    const auto [place, beside] = LabelSpotOf(object);
-    svg += "<text class=\"label\"" + Attribute("id", "label-" + Escaped(object.ID)) +
-           Attribute("x", Px(canvas.X(place.X) + (beside ? 6 : 0))) +
-           Attribute("y", Px(canvas.Y(place.Y) + (beside ? -4 : 4))) + " font-size=\"11\" fill=\"#222222\"" +
-           Attribute("text-anchor", beside ? "start" : "middle") + ">" + Escaped(*text) + "</text>\n";
+bool Inside(const PixelBox& inner, const PixelBox& outer) {
+  return inner.Left >= outer.Left && inner.Right <= outer.Right && inner.Top >= outer.Top &&
+         inner.Bottom <= outer.Bottom;
+}
+
+PixelBox Padded(const PixelBox& box, double pad) {
+  return {box.Left - pad, box.Top - pad, box.Right + pad, box.Bottom + pad};
+}
+
+// The result's boxes in pixels, which labels keep clear of.
+std::vector<PixelBox> ResultBoxes(const Picture& picture, const Roles& roles, const Canvas& canvas) {
+  std::vector<PixelBox> boxes;
+  for (std::size_t i = 0; i < picture.Objects.size(); ++i)
+    if (roles.Result[i] && roles.Bounds[i]) boxes.push_back(Padded(canvas.Of(*roles.Bounds[i]), 6));
+  for (const auto& contour : picture.Marked) {
+    std::optional<Frame> bounds;
+    for (const auto& point : contour)
+      if (Drawable(point)) bounds = Widened(bounds, {point.X, point.Y, point.X, point.Y});
+    if (bounds) boxes.push_back(Padded(canvas.Of(*bounds), 8));
   }
+  for (const auto& click : picture.Clicks)
+    if (std::isfinite(click.X) && std::isfinite(click.Y))
+      boxes.push_back(Padded(canvas.Of({click.X, click.Y, click.X, click.Y}), 8));
+  return boxes;
+}
+
+void DrawLabels(std::string& svg, const Picture& picture, const Roles& roles, const Canvas& canvas,
+                double radius, const std::vector<PixelBox>& result) {
+  if (picture.LabelProperty.empty() || picture.MaxLabels <= 0) return;
+  const PixelBox area = Padded(canvas.Area(), -2);
+  struct Candidate {
+    std::size_t Index;
+    std::string Text;
+    PixelBox Box;
+  };
+  std::vector<Candidate> candidates;
+  for (std::size_t i = 0; i < picture.Objects.size(); ++i) {
+    if (!roles.Bounds[i]) continue;
+    // A result object's label goes clear of the whole object; any other's by its largest shape.
+    const PixelBox box = canvas.Of(
+        roles.Result[i] ? *roles.Bounds[i] : LargestShapeOf(picture.Objects[i]).value_or(*roles.Bounds[i]));
+    if (!Overlap(box, area)) continue;
+    auto text = PropertyText(picture.Objects[i].Data, picture.LabelProperty);
+    if (text && !text->empty()) candidates.push_back({i, std::move(*text), box});
+  }
+  const auto size = [](const PixelBox& box) { return (box.Right - box.Left) * (box.Bottom - box.Top); };
+  std::stable_sort(candidates.begin(), candidates.end(), [&](const Candidate& a, const Candidate& b) {
+    if (roles.Result[a.Index] != roles.Result[b.Index]) return bool(roles.Result[a.Index]);
+    return size(a.Box) > size(b.Box);
+  });
+  std::vector<PixelBox> placed;
+  for (const auto& [index, text, box] : candidates) {
+    if (placed.size() >= static_cast<std::size_t>(picture.MaxLabels)) break;
+    const double width = LabelBox(0, 0, text).Right - LabelBox(0, 0, text).Left;
+    const double centreX = (box.Left + box.Right) / 2;
+    const double middle = (box.Top + box.Bottom) / 2 + kLabelFontSize * 0.35;
+    const auto& shapes = picture.Objects[index].Shapes;
+    const bool single = shapes.size() == 1 && shapes[0].Style == kPointStyle && shapes[0].Points.size() == 1;
+    std::vector<std::pair<double, double>> spots;  // start of the baseline
+    if (single) {
+      spots = {{box.Right + radius * 1.6 + 3, middle}, {box.Left - radius * 1.6 - 3 - width, middle}};
+    } else {
+      spots = {{centreX - width / 2 + 1.5, middle}};
+    }
+    // Clear of the box of a result object.
+    spots.push_back({centreX - width / 2 + 1.5, box.Top - 8 - kLabelFontSize * 0.3 - 1.5});
+    spots.push_back({centreX - width / 2 + 1.5, box.Bottom + 8 + kLabelFontSize + 1.5});
+    for (const auto& [x, baseline] : spots) {
+      const PixelBox label = LabelBox(x, baseline, text);
+      const auto hits = [&](const PixelBox& other) { return Overlap(label, other); };
+      if (!Inside(label, area) || std::any_of(placed.begin(), placed.end(), hits) ||
+          std::any_of(result.begin(), result.end(), hits))
+        continue;
+      placed.push_back(label);
+      svg += "<text class=\"label\"" + Attribute("id", "label-" + Escaped(picture.Objects[index].ID)) +
+             Attribute("x", Px(x)) + Attribute("y", Px(baseline)) +
+             Attribute("font-size", Px(kLabelFontSize)) +
+             " fill=\"#222222\" stroke=\"#ffffff\" stroke-width=\"3\" stroke-opacity=\"0.85\""
+             " stroke-linejoin=\"round\" paint-order=\"stroke\">" +
+             Escaped(text) + "</text>\n";
+      break;
+    }
+  }
+}
+
+// The radius of point symbols: 3.5 pixels, less where the points in the frame are dense.
+double PointRadius(const Picture& picture, const Canvas& canvas) {
+  const PixelBox area = canvas.Area();
+  double points = 0;
+  for (const auto& object : picture.Objects)
+    for (const auto& shape : object.Shapes)
+      for (const auto& point : shape.Points) {
+        if (!Drawable(point) || (shape.Style != kPointStyle && IsVertex(point))) continue;
+        const double x = canvas.X(point.X);
+        const double y = canvas.Y(point.Y);
+        if (x >= area.Left && x <= area.Right && y >= area.Top && y <= area.Bottom) ++points;
+      }
+  if (points == 0) return 3.5;
+  return std::clamp(0.25 * std::sqrt((area.Right - area.Left) * (area.Bottom - area.Top) / points), 1.0, 3.5);
 }
 
 void DrawMarked(std::string& svg, const std::vector<std::vector<TM2Point>>& marked, const Canvas& canvas) {
@@ -371,6 +513,101 @@ Frame FrameOf(const std::vector<MapObject>& objects) {
   return {bounds.MinX - margin, bounds.MinY - margin, bounds.MaxX + margin, bounds.MaxY + margin};
 }
 
+namespace {
+
+// Where the points lie on one axis, far outliers left out: the span of the middle 99% of the
+// values (a sample of at most 200 000 of them), widened by a quarter of it on each side.
+std::pair<double, double> AxisRange(std::vector<double>& values) {
+  const auto at = [&](double share) {
+    const auto n = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1));
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n), values.end());
+    return values[n];
+  };
+  const double first = at(0.005);
+  const double last = at(0.995);
+  const double slack = (last - first) / 4;
+  return {first - slack, last + slack};
+}
+
+// The bounds of the values within the range; `low` stays above `high` without any.
+void Extend(double value, const std::pair<double, double>& range, double& low, double& high) {
+  if (value < range.first || value > range.second) return;
+  low = std::min(low, value);
+  high = std::max(high, value);
+}
+
+}  // namespace
+
+Frame DefaultFrame(const std::vector<MapObject>& before, const Picture& after) {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  const auto eachPoint = [&](auto&& visit) {
+    for (const auto* objects : {&before, &after.Objects})
+      for (const auto& object : *objects)
+        for (const auto& shape : object.Shapes)
+          for (const auto& point : shape.Points)
+            if (Drawable(point)) visit(double{point.X}, double{point.Y});
+  };
+  std::size_t count = 0;
+  eachPoint([&](double, double) { ++count; });
+  const std::size_t stride = std::max<std::size_t>(1, count / 200000);
+  std::vector<double> xs, ys;
+  std::size_t n = 0;
+  eachPoint([&](double x, double y) {
+    if (n++ % stride) return;
+    xs.push_back(x);
+    ys.push_back(y);
+  });
+  Frame extent = FrameOf({});
+  if (!xs.empty()) {
+    const auto rangeX = AxisRange(xs);
+    const auto rangeY = AxisRange(ys);
+    Frame bounds{kInfinity, kInfinity, -kInfinity, -kInfinity};
+    eachPoint([&](double x, double y) {
+      Extend(x, rangeX, bounds.MinX, bounds.MaxX);
+      Extend(y, rangeY, bounds.MinY, bounds.MaxY);
+    });
+    const MapObject corners{
+        "",
+        "",
+        {{{refhost::Point(bounds.MinX, bounds.MinY), refhost::Point(bounds.MaxX, bounds.MaxY)}, "line"}},
+        {}};
+    extent = FrameOf({corners});
+  }
+
+  const Roles roles = RolesOf(after);
+  std::optional<Frame> focus;
+  for (std::size_t i = 0; i < after.Objects.size(); ++i)
+    if (roles.Result[i] && roles.Bounds[i]) focus = Widened(focus, *roles.Bounds[i]);
+  for (const auto& contour : after.Marked)
+    for (const auto& point : contour)
+      if (Drawable(point)) focus = Widened(focus, {point.X, point.Y, point.X, point.Y});
+  for (const auto& click : after.Clicks)
+    if (std::isfinite(click.X) && std::isfinite(click.Y))
+      focus = Widened(focus, {click.X, click.Y, click.X, click.Y});
+  if (!focus) return extent;
+  const double extentSide = std::max(extent.MaxX - extent.MinX, extent.MaxY - extent.MinY);
+  const double side = std::max(focus->MaxX - focus->MinX, focus->MaxY - focus->MinY);
+  const double halfWidth = std::max((focus->MaxX - focus->MinX) / 2 + side / 2, extentSide / 16);
+  const double halfHeight = std::max((focus->MaxY - focus->MinY) / 2 + side / 2, extentSide / 16);
+  const double x = (focus->MinX + focus->MaxX) / 2;
+  const double y = (focus->MinY + focus->MaxY) / 2;
+  const Frame region{x - halfWidth, y - halfHeight, x + halfWidth, y + halfHeight};
+  const auto areaOf = [](const Frame& f) { return (f.MaxX - f.MinX) * (f.MaxY - f.MinY); };
+  return 16 * areaOf(region) <= areaOf(extent) ? region : extent;
+}
+
+bool Overlap(const PixelBox& a, const PixelBox& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+PixelBox LabelBox(double x, double baseline, std::string_view text) {
+  double characters = 0;
+  for (std::size_t pos = 0; pos < text.size(); ++characters) platform::NextCodePoint(text, pos);
+  constexpr double kHalo = 1.5;
+  return {x - kHalo, baseline - kLabelFontSize - kHalo,
+          x + characters * kLabelCharWidth * kLabelFontSize + kHalo, baseline + 0.3 * kLabelFontSize + kHalo};
+}
+
 Frame Union(const Frame& a, const Frame& b) {
   return {std::min(a.MinX, b.MinX), std::min(a.MinY, b.MinY), std::max(a.MaxX, b.MaxX),
           std::max(a.MaxY, b.MaxY)};
@@ -390,14 +627,24 @@ std::string DrawSvg(const Picture& picture, const Frame& frame, int width) {
     body += "<text class=\"title\" x=\"8\" y=\"22\" font-size=\"16\" font-weight=\"bold\">" +
             Escaped(picture.Title) + "</text>\n";
   body += "<g class=\"map\" clip-path=\"url(#map-area)\">\n";
-  for (const auto& object : picture.Objects) {
-    const bool copy = picture.NewObjects.count(object.ID) > 0;
-    DrawObject(
-        body, object,
-        {copy ? kCopyColour : colours.Of(object.Layer), copy, picture.ChangedObjects.count(object.ID) > 0},
-        canvas);
-  }
-  DrawLabels(body, picture, canvas);
+  const Roles roles = RolesOf(picture);
+  const double radius = PointRadius(picture, canvas);
+  const PixelBox shown = Padded(canvas.Area(), 12);
+  // The unchanged objects, then the changed ones, then the copies.
+  const auto drawObjects = [&](int pass) {
+    for (std::size_t i = 0; i < picture.Objects.size(); ++i) {
+      if ((roles.Copy[i] ? 2 : roles.Changed[i] ? 1 : 0) != pass) continue;
+      if (roles.Bounds[i] && !Overlap(canvas.Of(*roles.Bounds[i]), shown)) continue;
+      const auto& object = picture.Objects[i];
+      DrawObject(body, object,
+                 {roles.Copy[i] ? kCopyColour : colours.Of(object.Layer), roles.Copy[i], roles.Changed[i]},
+                 canvas, radius);
+    }
+  };
+  drawObjects(0);
+  DrawLabels(body, picture, roles, canvas, radius, ResultBoxes(picture, roles, canvas));
+  drawObjects(1);
+  drawObjects(2);
   DrawMarked(body, picture.Marked, canvas);
   DrawClicks(body, picture.Clicks, canvas);
   body += "</g>\n<rect class=\"frame\" x=\"0\"" + Attribute("y", Px(kTitleHeight)) +

@@ -11,12 +11,33 @@
 // than 1 or 2 in the other shapes. Marked contours are <path class="marked">, clicks
 // <path class="click">, labels <text class="label">.
 //
+// What the picture is about is drawn last, on top: the unchanged objects first, then the
+// labels, the changed objects, the copies, the marked contours and the clicks. Objects
+// wholly outside the frame are left out, and a path keeps of consecutive points that fall
+// into the same pixel only the first (and always the shape's last), so that the picture of
+// a large map stays small.
+//
+// Point symbols shrink as the points in the frame grow dense (a radius of 3.5 pixels down to
+// 1); a point of a copy is a ring around where the point is, so that a copy lying on its
+// original leaves both to be seen.
+//
+// Labels never hide the result: of the objects with a label, the result's first, then the
+// larger before the smaller, each gets a label where its box (kLabelFontSize, each
+// character kLabelCharWidth of it wide) lies inside the map area and overlaps no label
+// placed before it and no box of the result; tried at the centre of the object's largest
+// shape (beside a single point: right, then left; for an object of the result, of the whole
+// object), then above it, then below it; else it has none. At most
+// Picture::MaxLabels are placed. The result's boxes: the copies, the marked contours, the
+// clicks, and the changed objects when they are at most half of the objects (a change of
+// most of the map is no place to keep free). Labels have a light halo.
+//
 // The title and the labels' property texts are UTF-8; layer names are Windows-1251, as the
 // host holds them.
 #pragma once
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "refhost/RefHost.h"
@@ -45,7 +66,28 @@ struct Picture {
   std::vector<std::vector<TM2Point>> Marked;  // contours drawn highlighted on top (thick red outline)
   std::vector<TM2MapPoint> Clicks;            // map points where the user clicked: a small cross
   std::string LabelProperty = "label";        // attribute whose PropertyText labels an object; empty: none
+  int MaxLabels = 60;                         // labels placed at most
 };
+
+// The frame that a session's pictures show when no view is set: the objects' extent before
+// and after, far outliers left out (on each axis, points beyond a quarter of the middle 99%
+// of the points' span past either end of it); or, when that is at least 16 times the area,
+// the result's region (see above; the changed objects counted when at most half) widened by
+// half its larger side, each side at least an eighth of the extent's larger side.
+Frame DefaultFrame(const std::vector<refhost::MapObject>& before, const Picture& after);
+
+inline constexpr double kLabelFontSize = 11;
+inline constexpr double kLabelCharWidth = 0.7;
+
+// A box in pixels, y growing down.
+struct PixelBox {
+  double Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+bool Overlap(const PixelBox& a, const PixelBox& b);
+
+// The box that a label's text with its halo takes, from the start of its baseline.
+PixelBox LabelBox(double x, double baseline, std::string_view text);
 
 // The picture with the frame's map area `width` pixels wide and as high as the frame's
 // aspect makes it, map Y growing up; the title band and the legend add to the height.

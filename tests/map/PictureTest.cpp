@@ -1,9 +1,10 @@
 // Pictures of map objects: the frame around them, and an SVG that is well-formed XML, has map
-// Y growing up, shows copies, changes, marked contours and clicks by their classes, and
-// escapes what it prints.
+// Y growing up, shows copies, changes, marked contours and clicks by their classes and on top,
+// keeps labels clear of them, stays small for a large map, and escapes what it prints.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <regex>
 #include <stdexcept>
@@ -184,6 +185,10 @@ TEST(Svg, MapYGrowsUpAndTheMapAreaKeepsTheFramesAspect) {
 
 TEST(Svg, TextsAreEscapedAndWhatXmlCannotHoldIsReplaced) {
   Picture picture = SmallMap();
+  picture.ChangedObjects.clear();  // nothing for the labels to keep clear of
+  picture.NewObjects.clear();
+  picture.Marked.clear();
+  picture.Clicks.clear();
   picture.Objects[3].Data = {{"label", "bad \x01 \xff bytes"}};
   const std::string svg = DrawSvg(picture, FrameOf(picture.Objects));
 
@@ -208,6 +213,207 @@ TEST(Svg, LegendAndLabelsShowOnlyWhatIsUsed) {
 
   picture.LabelProperty = "name";
   EXPECT_THAT(Element(DrawSvg(picture, FrameOf(picture.Objects), 200), "label-7"), HasSubstr(">Well</text>"));
+}
+
+TEST(Svg, TheResultIsDrawnAfterTheRest) {
+  const std::string svg = DrawSvg(SmallMap(), FrameOf(SmallMap().Objects), 500);
+  std::size_t rest = 0;
+  for (const char* id : {"object-2", "object-3", "object-4", "label-3"}) {
+    ASSERT_NE(svg.find(id), std::string::npos) << id;
+    rest = std::max(rest, svg.find(id));
+  }
+  std::size_t previous = rest;
+  for (const char* id : {"object-1", "object-5", "marked-1", "click-1"}) {
+    EXPECT_GT(svg.find(id), previous)
+        << id << " after the unchanged objects, the labels and the one before it";
+    previous = svg.find(id);
+  }
+}
+
+// The pixel box of map bounds in a picture of `frame` drawn `width` wide, its map area at `top`.
+PixelBox PixelsOf(const Frame& bounds, const Frame& frame, int width, double top) {
+  const double scale = width / (frame.MaxX - frame.MinX);
+  return {(bounds.MinX - frame.MinX) * scale, top + (frame.MaxY - bounds.MaxY) * scale,
+          (bounds.MaxX - frame.MinX) * scale, top + (frame.MaxY - bounds.MinY) * scale};
+}
+
+struct DrawnLabel {
+  std::string Text;
+  PixelBox Box;
+};
+
+std::vector<DrawnLabel> LabelsOf(const std::string& svg) {
+  std::vector<DrawnLabel> labels;
+  const std::regex label(R"re(<text class="label"[^>]* x="([-\d.]+)" y="([-\d.]+)"[^>]*>([^<]*)</text>)re");
+  for (std::sregex_iterator it(svg.begin(), svg.end(), label), end; it != end; ++it)
+    labels.push_back({(*it)[3], LabelBox(std::stod((*it)[1]), std::stod((*it)[2]), (*it)[3].str())});
+  return labels;
+}
+
+// A town of 30 x 20 small labelled blocks and labelled wells, some at the edges, with one
+// block changed, a copy of another, a marked contour and a click.
+Picture Town() {
+  Picture picture;
+  for (int row = 0; row < 20; ++row)
+    for (int column = 0; column < 30; ++column) {
+      const double x = column * 10;
+      const double y = row * 10;
+      const std::string id = std::to_string(row * 30 + column);
+      picture.Objects.push_back(Object(
+          id, "blocks", {{{Point(x, y), Point(x + 8, y), Point(x + 8, y + 8), Point(x, y + 8)}, "area"}},
+          {{"label", "\"block " + id + "\""}}));
+      if (row % 4 == 0 && column % 6 == 0)
+        picture.Objects.push_back(Object("w" + id, "wells", {{{Point(x + 9, y + 9)}, "point"}},
+                                         {{"label", "\"well " + id + "\""}}));
+    }
+  picture.Objects.push_back(Object("copy", "blocks",
+                                   {{{Point(200, 60), Point(240, 60), Point(240, 90)}, "area"}},
+                                   {{"label", R"("the copy")"}}));
+  picture.NewObjects = {"copy"};
+  picture.ChangedObjects = {"265"};
+  picture.Marked = {{Point(50, 150), Point(58, 150), Point(58, 158)}};
+  picture.Clicks = {{100, 30}};
+  picture.MaxLabels = 10000;
+  return picture;
+}
+
+TEST(Svg, LabelsOverlapNeitherTheResultNorEachOtherAndStayInsideTheFrame) {
+  const Picture picture = Town();
+  const Frame frame{-1, -1, 301, 201};
+  const int width = 900;
+  const std::string svg = DrawSvg(picture, frame, width);
+  const std::string area = Element(svg, "map-area");
+  const double top = NumberAttribute(area, "y");
+  const PixelBox inside{0, top, double(width), top + NumberAttribute(area, "height")};
+  const std::vector<PixelBox> result = {
+      PixelsOf({200, 60, 240, 90}, frame, width, top), PixelsOf({250, 80, 258, 88}, frame, width, top),
+      PixelsOf({50, 150, 58, 158}, frame, width, top), PixelsOf({100, 30, 100, 30}, frame, width, top)};
+
+  const std::vector<DrawnLabel> labels = LabelsOf(svg);
+  EXPECT_GT(labels.size(), 20u) << "the blocks have room for some labels";
+  EXPECT_LT(labels.size(), 600u) << "but not for all";
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const PixelBox& box = labels[i].Box;
+    EXPECT_TRUE(box.Left >= inside.Left && box.Right <= inside.Right && box.Top >= inside.Top &&
+                box.Bottom <= inside.Bottom)
+        << labels[i].Text << " is cut at the edge";
+    for (const PixelBox& kept : result)
+      EXPECT_FALSE(Overlap(box, kept)) << labels[i].Text << " hides the result";
+    for (std::size_t j = 0; j < i; ++j)
+      EXPECT_FALSE(Overlap(box, labels[j].Box)) << labels[i].Text << " overlaps " << labels[j].Text;
+  }
+  EXPECT_THAT(svg, HasSubstr("class=\"label\" id=\"label-copy\"")) << "a copy's label goes beside it";
+  EXPECT_THAT(svg, Not(HasSubstr("<rect class=\"label"))) << "a halo, no band";
+
+  Picture few = picture;
+  few.MaxLabels = 7;
+  EXPECT_EQ(LabelsOf(DrawSvg(few, frame, width)).size(), 7u);
+  few.LabelProperty = "";
+  EXPECT_EQ(LabelsOf(DrawSvg(few, frame, width)).size(), 0u);
+}
+
+TEST(Svg, AnObjectOfManyShapesIsLabelledOnItsLargest) {
+  Picture picture;
+  picture.Objects = {Object("1", "land",
+                            {{{Point(0, 0), Point(40, 0), Point(40, 40), Point(0, 40)}, "area"},
+                             {{Point(98, 98), Point(99, 98), Point(99, 99)}, "area"}},
+                            {{"label", R"("LAND")"}})};
+  const std::vector<DrawnLabel> labels = LabelsOf(DrawSvg(picture, Frame{0, 0, 100, 100}, 500));
+  ASSERT_EQ(labels.size(), 1u);
+  EXPECT_NEAR((labels[0].Box.Left + labels[0].Box.Right) / 2, 100, 2) << "at the big ring's centre, x = 20";
+}
+
+TEST(Svg, PointsShrinkWhereDenseAndCopiesAreRings) {
+  const Picture town = Town();
+  Picture dense;
+  for (int i = 0; i < 20000; ++i)
+    dense.Objects.push_back(Object(std::to_string(i), "wells", {{{Point(i % 200, i / 200)}, "point"}}));
+  dense.Objects.push_back(Object("copy", "wells", {{{Point(50, 50)}, "point"}}));
+  dense.NewObjects = {"copy"};
+  const std::string svg = DrawSvg(dense, FrameOf(dense.Objects), 600);
+  EXPECT_NEAR(NumberAttribute(Element(svg, "object-0"), "r"), 1, 0.01) << "at least 1 pixel";
+  EXPECT_THAT(Element(svg, "object-copy"), HasSubstr("fill=\"none\""));
+  EXPECT_EQ(NumberAttribute(Element(DrawSvg(town, FrameOf(town.Objects), 600), "object-w0"), "r"), 3.5);
+}
+
+// A map of a million points: 100 lines of 10 000 points, each wandering within less than a
+// pixel across and climbing the picture, 10 points a pixel.
+TEST(Svg, PathsKeepOnePointAPixelAndTheirFirstAndLast) {
+  Picture picture;
+  for (int line = 0; line < 100; ++line) {
+    std::vector<TM2Point> points;
+    for (int k = 0; k < 10000; ++k)
+      points.push_back(Point(line * 10 + 0.5 + 0.4 * std::sin(k * 0.37), k * 0.1 + 0.05));
+    points.back().X = line * 10 + 0.123;  // in its pixel, and kept
+    picture.Objects.push_back(Object(std::to_string(line), "lines", {{std::move(points), "line"}}));
+  }
+  const Frame frame{0, 0, 1000, 1000};
+  const std::string svg = DrawSvg(picture, frame, 1000);
+  EXPECT_LT(svg.size(), 3'000'000u) << "about 1 000 of the 10 000 points of each line";
+  EXPECT_GT(svg.size(), 1'000'000u);
+  const std::string line = Element(svg, "object-7");
+  EXPECT_THAT(line, HasSubstr("d=\"M70.5 1031.95L")) << "the first point";
+  EXPECT_THAT(line, HasSubstr("L70.12 32.05\""))
+      << "the last point, 999.95 up, in the pixel of the one before";
+}
+
+TEST(Svg, ObjectsOutsideTheFrameAreLeftOut) {
+  const Picture picture = SmallMap();
+  const std::string svg = DrawSvg(picture, Frame{40, 90, 60, 110}, 200);
+  EXPECT_THAT(svg, HasSubstr("id=\"object-3\"")) << "the well at the top";
+  EXPECT_NEAR(NumberAttribute(Element(svg, "object-3"), "cx"), 100, 0.01);
+  EXPECT_NEAR(NumberAttribute(Element(svg, "object-3"), "cy"),
+              NumberAttribute(Element(svg, "map-area"), "y") + 100, 0.01);
+  for (const char* id : {"object-2", "object-4", "object-5"}) EXPECT_THAT(svg, Not(HasSubstr(id)));
+}
+
+TEST(Frame, DefaultFrameLeavesOutFarOutliersOrShowsTheResult) {
+  std::vector<MapObject> grid;
+  for (int i = 0; i < 400; ++i)
+    grid.push_back(Object(std::to_string(i), "l", {{{Point(i % 20 * 5, i / 20 * 5)}, "point"}}));
+  auto with = [&](std::vector<MapObject> objects, auto change) {
+    Picture after;
+    after.Objects = std::move(objects);
+    change(after);
+    return after;
+  };
+  auto none = [](Picture&) {};
+  auto outlier = grid;
+  outlier.push_back(Object("far", "l", {{{Point(1e6, -1e6)}, "point"}}));
+  const struct {
+    const char* What;
+    Picture After;
+    Frame Expected;
+  } cases[] = {
+      {"the extent", with(grid, none), Frame{-3.8, -3.8, 98.8, 98.8}},
+      {"a far point left out", with(outlier, none), Frame{-3.8, -3.8, 98.8, 98.8}},
+      {"a click: a region an eighth of the extent each side",
+       with(grid,
+            [](Picture& p) {
+              p.Clicks = {{50, 50}};
+            }),
+       Frame{50 - 102.6 / 16, 50 - 102.6 / 16, 50 + 102.6 / 16, 50 + 102.6 / 16}},
+      {"a copy, widened by half its side",
+       with(grid,
+            [](Picture& p) {
+              p.Objects.push_back(Object("c", "l", {{{Point(10, 10), Point(20, 14)}, "line"}}));
+              p.NewObjects = {"c"};
+            }),
+       Frame{5, 5, 25, 19}},
+      {"most of the map changed: the extent",
+       with(grid,
+            [](Picture& p) {
+              for (int i = 0; i < 300; ++i) p.ChangedObjects.insert(std::to_string(i));
+            }),
+       Frame{-3.8, -3.8, 98.8, 98.8}},
+      {"a result too large for a region",
+       with(grid,
+            [](Picture& p) {
+              p.Clicks = {{0, 0}, {90, 90}};
+            }),
+       Frame{-3.8, -3.8, 98.8, 98.8}},
+  };
+  for (const auto& c : cases) EXPECT_THAT(DefaultFrame(grid, c.After), IsFrame(c.Expected)) << c.What;
 }
 
 TEST(Svg, NeedsAWidthAndAFrameOfSomeSize) {

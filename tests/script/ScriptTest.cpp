@@ -58,6 +58,14 @@ TEST(Script, EveryCommandWithItsOptions) {
   EXPECT_EQ(click.Y, 190.0);
 }
 
+TEST(Script, ViewTakesTheRegionsCorners) {
+  const auto view = std::get<SetView>(ParseScript("view -10.5 200 90 260.25").front().Action);
+  EXPECT_EQ(view.MinX, -10.5);
+  EXPECT_EQ(view.MinY, 200.0);
+  EXPECT_EQ(view.MaxX, 90.0);
+  EXPECT_EQ(view.MaxY, 260.25);
+}
+
 TEST(Script, MistakesNameTheirLine) {
   const struct {
     const char* Script;
@@ -79,6 +87,11 @@ TEST(Script, MistakesNameTheirLine) {
       {"select label=\"Участок 2", "script line 1: a quote is not closed"},
       {"click 1 2 3", "script line 1: unexpected '3'"},
       {"new-objects-layer", "script line 1: missing the layer"},
+      {"view 0 0 10", "script line 1: missing MAXY"},
+      {"view 0 0 10 5 1", "script line 1: unexpected '1'"},
+      {"view 10 0 10 5", "script line 1: the view needs MINX < MAXX and MINY < MAXY"},
+      {"view 0 5 10 -5", "script line 1: the view needs MINX < MAXX and MINY < MAXY"},
+      {"view -1e308 0 1e308 1", "script line 1: the view needs MINX < MAXX and MINY < MAXY"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Script);

@@ -237,6 +237,9 @@ std::string Describe(const demo::Step& step) {
       return text;
     }
     std::string operator()(const demo::Click& a) const { return "click " + Number(a.X) + " " + Number(a.Y); }
+    std::string operator()(const demo::SetView& a) const {
+      return "view " + Number(a.MinX) + " " + Number(a.MinY) + " " + Number(a.MaxX) + " " + Number(a.MaxY);
+    }
   };
   return std::visit(Visitor{}, step.Action);
 }
