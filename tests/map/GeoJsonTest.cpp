@@ -426,7 +426,7 @@ TEST(GeoJsonRead, FeaturesReadOneAtATimeGiveWhatTheWholeDocumentSays) {
       {R"({"type":"FeatureCollection","features":[)" + a + R"(],"features":[)" + b + "," + c + "]}",
        {"b", "c"},
        ""},
-      {R"({"type":"FeatureCollection","meta":{"features":[5]},"features":[)" + c + "]}", {"c"}, ""},
+      {R"({"type":"FeatureCollection","features":[)" + c + R"(],"meta":{"features":[5]}})", {"c"}, ""},
       {R"({"type":"Feature","features":[5],"geometry":null,"properties":{"label":"a"}})", {"a"}, ""},
       {R"({"type":"FeatureCollection","features":[)" + a + R"(],"features":5})",
        {},
