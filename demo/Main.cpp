@@ -6,11 +6,15 @@
 // It installs the library (both registrations), creates the add-on through COM, attaches it,
 // builds its menu and toolbar, runs the script, then detaches, releases and uninstalls it.
 // The output folder receives transcript.txt, result.geojson, before.svg, after.svg and the
-// glyphs as glyph-<ID>.bmp. The exit code is 0 when every step succeeded and nothing was left
-// referenced on either side.
+// glyphs as glyph-<ID>.bmp (no pictures for a map of more than 500 000 points); the transcript
+// is written line by line as the session goes. The exit code is 0 when every step succeeded
+// and nothing was left referenced on either side, 1 when a step failed or something was
+// left, 2 for wrong arguments, 3 when COM cannot start, 4 when memory ran out, 5 when the
+// transcript cannot be written.
 #include <windows.h>
 // after windows.h
 #include <objbase.h>
+#include <psapi.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -18,7 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <new>
 
 #include "demo/AddOnSession.h"
 #include "demo/MainWindow.h"
@@ -86,17 +90,37 @@ bool ParseArguments(Arguments& arguments) {
 }
 
 std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
   if (!file) throw ESessionError("cannot read " + path.string());
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
+  std::string text(static_cast<std::size_t>(file.tellg()), '\0');
+  file.seekg(0);
+  if (!file.read(text.data(), static_cast<std::streamsize>(text.size())))
+    throw ESessionError("cannot read " + path.string());
+  return text;
 }
 
 void WriteFile(const fs::path& path, const std::string& text) {
   std::ofstream file(path, std::ios::binary);
   file.write(text.data(), static_cast<std::streamsize>(text.size()));
   if (!file) throw ESessionError("cannot write " + path.string());
+}
+
+// The map as GeoJSON, feature by feature.
+void WriteMap(const fs::path& path, const refhost::Host& host) {
+  std::ofstream file(path, std::ios::binary);
+  refmap::WriteGeoJson(host, file);
+  if (!file.flush()) throw ESessionError("cannot write " + path.string());
+}
+
+// The most memory the process has had, as the system counts it.
+std::string PeakMemoryText() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return "unknown";
+  char text[96];
+  std::snprintf(text, sizeof text, "%.1f MB (%zu bytes)", counters.PeakWorkingSetSize / 1048576.0,
+                static_cast<std::size_t>(counters.PeakWorkingSetSize));
+  return text;
 }
 
 std::string SizeText(const refmap::MapSize& size) {
@@ -126,23 +150,32 @@ void DrawPictures(const Arguments& arguments, const std::vector<refhost::MapObje
   WriteFile(arguments.Output / "after.svg", refmap::DrawSvg(second, frame));
 }
 
+// Maps of more points get no pictures: an SVG of millions of points helps no one, and the
+// map as it was would have to be kept for it.
+constexpr std::size_t kMaxPicturePoints = 500'000;
+
+// The exit codes besides 0 (the session ended well) and 1 (a step failed or something was
+// left held).
+constexpr int kUsageError = 2;
+constexpr int kNoCom = 3;
+constexpr int kOutOfMemory = 4;
+constexpr int kNoTranscript = 5;
+
 int Run(const Arguments& arguments) {
-  Transcript transcript;
-  bool succeeded = true;
   fs::create_directories(arguments.Output);
+  Transcript transcript(arguments.Output / "transcript.txt");
+  if (!transcript.Written()) {
+    std::fprintf(stderr, "refhost: cannot write %s\n",
+                 (arguments.Output / "transcript.txt").string().c_str());
+    return kNoTranscript;
+  }
+  bool succeeded = true;
+  bool outOfMemory = false;
   {
     refhost::Host host;
-    transcript.Heading("Open the map " + Utf8(arguments.Map.filename().wstring()));
-    const auto reading = std::chrono::steady_clock::now();
-    const refmap::MapSize size = refmap::ReadGeoJson(ReadFile(arguments.Map), host);
-    const double readMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - reading).count();
-    char took[32];
-    std::snprintf(took, sizeof took, "%.0f ms", readMs);
-    transcript.Line("  " + SizeText(size) + ", read in " + took);
-    const std::vector<Step> steps = ParseScript(ReadFile(arguments.Script));
-    const std::vector<refhost::MapObject> before = MapObjects(host);
-
+    // The journal would keep a record of every call, some for each point of a run: the
+    // program needs no more than the host's counts of what was written.
+    host.SetJournalling(false);
     AddOnSession* current = nullptr;
     MainWindow mainWindow("Reference host: " + Utf8(arguments.Map.filename().wstring()),
                           [&](std::int32_t id) {
@@ -153,6 +186,19 @@ int Run(const Arguments& arguments) {
       AddOnSession addOn(host, transcript);
       current = &addOn;
       try {
+        transcript.Heading("Open the map " + Utf8(arguments.Map.filename().wstring()));
+        const auto reading = std::chrono::steady_clock::now();
+        const refmap::MapSize size = refmap::ReadGeoJson(ReadFile(arguments.Map), host);
+        const double readMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - reading).count();
+        char took[32];
+        std::snprintf(took, sizeof took, "%.0f ms", readMs);
+        transcript.Line("  " + SizeText(size) + ", read in " + took);
+        const std::vector<Step> steps = ParseScript(ReadFile(arguments.Script));
+        const bool pictures = size.Points <= kMaxPicturePoints;
+        const std::vector<refhost::MapObject> before =
+            pictures ? MapObjects(host) : std::vector<refhost::MapObject>();
+
         addOn.Install(arguments.Library);
         addOn.Create();
         addOn.Attach();
@@ -167,15 +213,27 @@ int Run(const Arguments& arguments) {
                                 arguments.LabelProperty);
         for (const Step& step : steps) session.Do(step);
 
-        const std::vector<refhost::MapObject> after = MapObjects(host);
         transcript.Heading("Save the map");
-        WriteFile(arguments.Output / "result.geojson", refmap::WriteGeoJson(host));
-        transcript.Line("  result.geojson: " + SizeText(refmap::SizeOf(host)));
-        DrawPictures(arguments, before, after, session);
-        transcript.Line("  before.svg and after.svg drawn");
+        const auto writing = std::chrono::steady_clock::now();
+        WriteMap(arguments.Output / "result.geojson", host);
+        const double writeMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - writing).count();
+        std::snprintf(took, sizeof took, "%.0f ms", writeMs);
+        transcript.Line("  result.geojson: " + SizeText(refmap::SizeOf(host)) + ", written in " + took);
+        if (pictures) {
+          DrawPictures(arguments, before, MapObjects(host), session);
+          transcript.Line("  before.svg and after.svg drawn");
+        } else {
+          transcript.Line("  no pictures: the map has more than " + std::to_string(kMaxPicturePoints) +
+                          " points");
+        }
         addOn.Detach();
         addOn.Release();
         addOn.Uninstall(arguments.Library);
+      } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+        transcript.Line("  error: out of memory");
+        succeeded = false;
       } catch (const std::exception& error) {
         transcript.Line(std::string("  error: ") + error.what());
         succeeded = false;
@@ -189,9 +247,17 @@ int Run(const Arguments& arguments) {
                         : "  " + host.HeldReferencesText());
     succeeded = succeeded && released;
   }
+  transcript.Line("  peak working set of the process: " + PeakMemoryText());
+  if (!transcript.Written()) {
+    std::fprintf(stderr, "refhost: the transcript could not be written to the end: the session FAILED\n");
+    return kNoTranscript;
+  }
   transcript.Line(succeeded ? "\nThe session ended well." : "\nThe session FAILED.");
-  WriteFile(arguments.Output / "transcript.txt", transcript.Text());
-  return succeeded ? 0 : 1;
+  if (!transcript.Written()) {
+    std::fprintf(stderr, "refhost: the transcript could not be written to the end: the session FAILED\n");
+    return kNoTranscript;
+  }
+  return outOfMemory ? kOutOfMemory : succeeded ? 0 : 1;
 }
 
 }  // namespace
@@ -201,12 +267,18 @@ int main() {
   demo::Arguments arguments;
   if (!demo::ParseArguments(arguments)) {
     std::fputs(demo::kUsage, stderr);
-    return 2;
+    return demo::kUsageError;
   }
-  if (FAILED(CoInitialize(nullptr))) return 3;
+  if (FAILED(CoInitialize(nullptr))) {
+    std::fputs("refhost: COM could not be started\n", stderr);
+    return demo::kNoCom;
+  }
   int code = 1;
   try {
     code = demo::Run(arguments);
+  } catch (const std::bad_alloc&) {
+    std::fputs("refhost: out of memory\n", stderr);
+    code = demo::kOutOfMemory;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "refhost: %s\n", error.what());
   }

@@ -165,6 +165,7 @@ HRESULT MapObjectsImpl::CreateObject(const TM2ID* layer, IM2ShapeList* shapes, T
   auto& entry = state.NewObject(std::string(layer->Text()));
   entry.Shapes = Stored(list->Shapes());
   *newObject = entry.ID;
+  state.CountWrite(state.Created, entry.ID);
   return call.Return(S_OK);
 }
 
@@ -193,6 +194,7 @@ HRESULT MapObjectsImpl::SetObjectShapes(const TM2ID* object, IM2ShapeList* shape
   if (!list) return call.Fail(E_INVALIDARG, "The shape list was not made by this host");
   entry->Shapes = Stored(list->Shapes());
   entry->ShapesChanged();
+  state.CountWrite(state.Written, entry->ID);
   return call.Return(S_OK);
 }
 

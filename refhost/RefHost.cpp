@@ -89,6 +89,12 @@ void Host::ClearJournal() { state_->ClearJournal(); }
 
 void Host::SetJournalling(bool on) { state_->SetJournalling(on); }
 
+std::vector<std::pair<std::string, int>> Host::WrittenObjects() const { return state_->Written; }
+
+std::vector<std::pair<std::string, int>> Host::CreatedObjects() const { return state_->Created; }
+
+void Host::ClearWrites() { state_->ClearWrites(); }
+
 std::vector<std::string> Host::Unexpected() const { return state_->Unexpected(); }
 
 // --- accounting ---

@@ -89,6 +89,14 @@ class Host {
   void ClearJournal();
   void SetJournalling(bool on);  // off for benchmarks; unexpected calls are kept all the same
 
+  // What the add-on wrote to the map, kept with the journal on or off, cheaply enough for a
+  // run over millions of points: per object ID, the number of successful SetObjectShapes
+  // calls, in the order of each object's first; and the objects that successful CreateObject
+  // calls made, in creation order, each with 1. Since the host's creation or ClearWrites.
+  std::vector<std::pair<std::string, int>> WrittenObjects() const;
+  std::vector<std::pair<std::string, int>> CreatedObjects() const;
+  void ClearWrites();
+
   // Calls of methods that the add-on never calls: placeholder slots, and every method of
   // IM2GISDatabase, IM2GeometryLib and IM2Preferences. They answer E_NOTIMPL.
   std::vector<std::string> Unexpected() const;

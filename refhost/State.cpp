@@ -293,6 +293,19 @@ MapEntry& State::NewObject(std::string layer) {
   return entry;
 }
 
+void State::CountWrite(WriteCounts& counts, const TM2ID& id) {
+  std::string key(id.Text());
+  if (&counts == &Created) {
+    counts.emplace_back(std::move(key), 1);
+    return;
+  }
+  const auto [it, added] = writtenIndex_.emplace(key, counts.size());
+  if (added)
+    counts.emplace_back(std::move(key), 1);
+  else
+    ++counts[it->second].second;
+}
+
 TM2Semantics State::SemanticsValue(std::shared_ptr<const Attributes> data) {
   if (semantics_.empty() || semantics_.back() != data) semantics_.push_back(std::move(data));
   const auto index = static_cast<std::uint32_t>(semantics_.size() - 1);

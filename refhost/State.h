@@ -237,6 +237,17 @@ class State {
   MapEntry& NewObject(std::string layer);
   const std::vector<MapEntry>& Objects() const { return objects_; }
 
+  // --- successful SetObjectShapes and CreateObject calls, per object, journal or not ---
+  using WriteCounts = std::vector<std::pair<std::string, int>>;
+  void CountWrite(WriteCounts& counts, const TM2ID& id);
+  WriteCounts Written;  // SetObjectShapes, in the order of each object's first
+  WriteCounts Created;  // CreateObject, each object once
+  void ClearWrites() {
+    Written.clear();
+    Created.clear();
+    writtenIndex_.clear();
+  }
+
   // --- semantics values: each stands for a snapshot of one object's attribute data ---
   TM2Semantics SemanticsValue(std::shared_ptr<const Attributes> data);
   std::shared_ptr<const Attributes> SemanticsData(const TM2Semantics& value) const;
@@ -275,6 +286,7 @@ class State {
   std::optional<NumberedFault> numberedFault_;
 
   std::vector<MapEntry> objects_;
+  std::unordered_map<std::string, std::size_t> writtenIndex_;  // into Written
   std::unordered_map<std::string, std::size_t> objectIndex_;
   int lastObjectNumber_ = 0;
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The demo: installs what is missing, builds the DLL and the reference host program, and runs
 # the add-on in the reference host under Wine, first on the sample map, then on a real map
-# of the world's countries (fetched when missing). Everything lands in build/demo/.
+# of the world's countries, then on the same at a resolution of 2 million points (both
+# fetched when missing). Everything lands in build/demo/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,6 +36,12 @@ if map=$(scripts/fetch-world-map.sh); then
   run_session world --label A3 "$map" samples/world.session
 else
   echo "=== the world map could not be fetched; the demo goes on without it"
+fi
+
+if map=$(scripts/fetch-large-map.sh); then
+  run_session world-large --label A3 "$map" samples/world.session
+else
+  echo "=== the large world map could not be fetched; the demo goes on without it"
 fi
 
 echo

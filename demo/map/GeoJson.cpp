@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -314,44 +315,153 @@ std::string FeatureName(const Json& feature, std::size_t index) {
   return name;
 }
 
-Json ParseDocument(std::string_view text) {
+// The document as nlohmann's own parser builds it, but for the array "features" of the
+// top-level object: each of its elements is read into an object as soon as it is complete,
+// and dropped, so that the tree of a large map never exists as a whole. What is wrong with a
+// feature is kept until the text has been parsed to its end: a text that is not JSON is
+// reported as such first, and then the first feature that is wrong, as a whole tree would be.
+class FeatureStream {
+ public:
+  using number_integer_t = Json::number_integer_t;
+  using number_unsigned_t = Json::number_unsigned_t;
+  using number_float_t = Json::number_float_t;
+  using string_t = Json::string_t;
+  using binary_t = Json::binary_t;
+
+  bool null() { return Put(nullptr); }
+  bool boolean(bool value) { return Put(value); }
+  bool number_integer(number_integer_t value) { return Put(value); }
+  bool number_unsigned(number_unsigned_t value) { return Put(value); }
+  bool number_float(number_float_t value, const string_t&) { return Put(value); }
+  bool string(string_t& value) { return Put(std::move(value)); }
+  bool binary(binary_t& value) { return Put(Json::binary(std::move(value))); }
+  bool start_object(std::size_t) {
+    nextIsFeatures_ = false;
+    open_.push_back(Place(Json::object()));
+    return true;
+  }
+  bool start_array(std::size_t) {
+    Json* array = Place(Json::array());
+    if (nextIsFeatures_) {
+      features_ = array;
+      objects_.clear();
+      fault_.reset();
+      count_ = 0;
+      streamed_ = true;
+    }
+    nextIsFeatures_ = false;
+    open_.push_back(array);
+    return true;
+  }
+  bool key(string_t& name) {
+    nextIsFeatures_ = open_.size() == 1 && name == "features";
+    if (nextIsFeatures_) streamed_ = false;
+    member_ = &(*open_.back())[name];
+    return true;
+  }
+  bool end_object() { return Close(); }
+  bool end_array() { return Close(); }
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& error) {
+    throw error;
+  }
+
+  const Json& Document() const { return document_; }
+  // Whether the document's "features" were read here: its last member of that name is an array.
+  bool Streamed() const {
+    const Json* features = MemberOf(document_, "features");
+    return streamed_ && features && features->is_array();
+  }
+  std::vector<PendingObject> TakeObjects() {
+    if (fault_) throw EMapFormat(*fault_);
+    return std::move(objects_);
+  }
+
+ private:
+  template <class Value>
+  bool Put(Value&& value) {
+    Place(Json(std::forward<Value>(value)));
+    nextIsFeatures_ = false;
+    Completed();
+    return true;
+  }
+
+  bool Close() {
+    // Members added to the document later may move the array: it is not looked at again.
+    if (open_.back() == features_) features_ = nullptr;
+    open_.pop_back();
+    Completed();
+    return true;
+  }
+
+  Json* Place(Json value) {
+    if (open_.empty()) {
+      document_ = std::move(value);
+      return &document_;
+    }
+    Json& parent = *open_.back();
+    if (parent.is_array()) {
+      parent.push_back(std::move(value));
+      return &parent.back();
+    }
+    *member_ = std::move(value);
+    return member_;
+  }
+
+  // A value is complete: a feature when it is an element of the features array.
+  void Completed() {
+    if (!features_ || open_.size() != 2 || open_.back() != features_) return;
+    const Json& feature = features_->back();
+    const std::size_t index = count_++;
+    if (!fault_) {
+      try {
+        objects_.push_back(ReadFeature(feature, Where{}));
+      } catch (const FeatureFault& fault) {
+        const auto place = fault.Place.empty() ? std::string() : " at " + fault.Place;
+        fault_ = FeatureName(feature, index) + place + ": " + fault.What;
+        objects_.clear();
+      }
+    }
+    features_->erase(features_->size() - 1);
+  }
+
+  Json document_;
+  std::vector<Json*> open_;  // the arrays and objects being read, outermost first
+  Json* member_ = nullptr;   // where the value after the last key goes
+  bool nextIsFeatures_ = false;
+  Json* features_ = nullptr;  // while it is being read
+  bool streamed_ = false;
+  std::size_t count_ = 0;
+  std::vector<PendingObject> objects_;
+  std::optional<std::string> fault_;
+};
+
+std::vector<PendingObject> ReadDocument(std::string_view text) {
   if (const auto at = TooDeepAt(text, kMaxNesting))
     throw EMapFormat("the text " + NestedTooDeep(kMaxNesting) + ", at byte " + std::to_string(*at + 1));
+  FeatureStream stream;
   try {
-    return Json::parse(text.begin(), text.end());
+    Json::sax_parse(text.begin(), text.end(), &stream);
   } catch (const Json::parse_error& error) {
     throw EMapFormat("not valid JSON, at byte " + std::to_string(error.byte) + ": " + error.what());
   } catch (const Json::exception& error) {
     throw EMapFormat(std::string("not valid JSON: ") + error.what());
   }
-}
-
-std::vector<const Json*> FeaturesOf(const Json& document) {
+  const Json& document = stream.Document();
   const std::string_view type = TypeOf(document);
-  if (type == "Feature") return {&document};
-  if (type != "FeatureCollection") throw EMapFormat("not a GeoJSON FeatureCollection or Feature");
-  const Json* features = MemberOf(document, "features");
-  if (!features || !features->is_array())
-    throw EMapFormat("a FeatureCollection needs \"features\": an array");
-  std::vector<const Json*> list;
-  list.reserve(features->size());
-  for (const auto& feature : *features) list.push_back(&feature);
-  return list;
-}
-
-std::vector<PendingObject> ReadFeatures(const Json& document) {
-  const auto features = FeaturesOf(document);
-  std::vector<PendingObject> objects;
-  objects.reserve(features.size());
-  for (std::size_t i = 0; i < features.size(); ++i) {
+  if (type == "Feature") {
     try {
-      objects.push_back(ReadFeature(*features[i], Where{}));
+      std::vector<PendingObject> objects;
+      objects.push_back(ReadFeature(document, Where{}));
+      return objects;
     } catch (const FeatureFault& fault) {
       const auto place = fault.Place.empty() ? std::string() : " at " + fault.Place;
-      throw EMapFormat(FeatureName(*features[i], i) + place + ": " + fault.What);
+      throw EMapFormat(FeatureName(document, 0) + place + ": " + fault.What);
     }
   }
-  return objects;
+  if (type != "FeatureCollection") throw EMapFormat("not a GeoJSON FeatureCollection or Feature");
+  if (!stream.Streamed()) throw EMapFormat("a FeatureCollection needs \"features\": an array");
+  return stream.TakeObjects();
 }
 
 // --- adding to the host ---
@@ -587,7 +697,7 @@ std::optional<double> Altitude(const TM2Point& point) {
 }
 
 MapSize ReadGeoJson(std::string_view text, refhost::Host& host) {
-  auto objects = ReadFeatures(ParseDocument(text));
+  auto objects = ReadDocument(text);
   MapSize added;
   for (auto& object : objects) {
     if (!host.HasLayer(object.Layer)) host.AddLayer(object.Layer);
@@ -597,15 +707,18 @@ MapSize ReadGeoJson(std::string_view text, refhost::Host& host) {
   return added;
 }
 
-std::string WriteGeoJson(const refhost::Host& host) {
+void WriteGeoJson(const refhost::Host& host, std::ostream& out) {
   const auto ids = host.ObjectIDs();
-  std::string text = R"({"type":"FeatureCollection","features":[)";
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    text += i == 0 ? "\n" : ",\n";
-    text += FeatureText(host.Object(ids[i]));
-  }
-  text += ids.empty() ? "]}\n" : "\n]}\n";
-  return text;
+  out << R"({"type":"FeatureCollection","features":[)";
+  for (std::size_t i = 0; i < ids.size(); ++i)
+    out << (i == 0 ? "\n" : ",\n") << FeatureText(host.Object(ids[i]));
+  out << (ids.empty() ? "]}\n" : "\n]}\n");
+}
+
+std::string WriteGeoJson(const refhost::Host& host) {
+  std::ostringstream text;
+  WriteGeoJson(host, text);
+  return std::move(text).str();
 }
 
 MapSize SizeOf(const refhost::Host& host) {

@@ -41,6 +41,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -88,6 +89,9 @@ MapSize ReadGeoJson(std::string_view text, refhost::Host& host);
 // name, a coordinate or Extra value that is not a finite number; and for an attribute whose
 // JSON text nests more than 500 arrays and objects, which ReadGeoJson would not take.
 std::string WriteGeoJson(const refhost::Host& host);
+// The same text written to a stream feature by feature, so that a large map is never held as
+// one text; what was written before an EMapFormat stays written.
+void WriteGeoJson(const refhost::Host& host, std::ostream& out);
 
 // The size of the whole map as it is now.
 MapSize SizeOf(const refhost::Host& host);

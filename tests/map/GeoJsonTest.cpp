@@ -409,6 +409,52 @@ TEST(GeoJsonRead, TextsThatAreNoFeaturesAreRefused) {
   }
 }
 
+// The features of a collection are read one at a time, each dropped once read: what comes
+// out is what the whole document says, wherever its members are and however often named.
+TEST(GeoJsonRead, FeaturesReadOneAtATimeGiveWhatTheWholeDocumentSays) {
+  const auto feature = [](const std::string& label) {
+    return R"({"type":"Feature","geometry":null,"properties":{"label":")" + label +
+           R"(","list":[[1],{"a":[2]}]}})";
+  };
+  const std::string a = feature("a"), b = feature("b"), c = feature("c");
+  const struct {
+    std::string Text;
+    std::vector<std::string> Labels;  // none: refused with Message
+    const char* Message;
+  } cases[] = {
+      {R"({"features":[)" + a + "," + b + R"(],"type":"FeatureCollection"})", {"a", "b"}, ""},
+      {R"({"type":"FeatureCollection","features":[)" + a + R"(],"features":[)" + b + "," + c + "]}",
+       {"b", "c"},
+       ""},
+      {R"({"type":"FeatureCollection","features":[)" + c + R"(],"meta":{"features":[5]}})", {"c"}, ""},
+      {R"({"type":"Feature","features":[5],"geometry":null,"properties":{"label":"a"}})", {"a"}, ""},
+      {R"({"type":"FeatureCollection","features":[)" + a + R"(],"features":5})",
+       {},
+       R"(a FeatureCollection needs "features": an array)"},
+      {R"({"type":"FeatureCollection","features":[)" + a + R"(,{"type":"X"},5]})", {}, "feature 2: "},
+      {R"({"type":"FeatureCollection","features":[{"type":"X"},)" + a, {}, "not valid JSON, at byte"},
+      {R"({"type":"Polygon","features":[)" + a + "]}", {}, "not a GeoJSON FeatureCollection or Feature"},
+  };
+  for (const auto& c : cases) {
+    Host host;
+    if (c.Labels.empty()) {
+      EXPECT_THAT(ReadFailure(c.Text, host), HasSubstr(c.Message)) << c.Text;
+      EXPECT_TRUE(host.ObjectIDs().empty()) << c.Text;
+      continue;
+    }
+    ReadGeoJson(c.Text, host);
+    std::vector<std::string> labels;
+    for (const std::string& id : host.ObjectIDs()) {
+      const MapObject object = host.Object(id);
+      labels.push_back(PropertyText(object.Data, "label").value_or("?"));
+      if (c.Text.find("\"list\"") != std::string::npos) {
+        EXPECT_EQ(PropertyText(object.Data, "list"), R"([[1],{"a":[2]}])") << c.Text;
+      }
+    }
+    EXPECT_EQ(labels, c.Labels) << c.Text;
+  }
+}
+
 // Writing JSON is recursive: a value nested thousands deep used up the stack.
 TEST(GeoJsonRead, PropertyValuesNestAtMost500ArraysAndObjectsAndTheTextAtMost504) {
   const auto feature = [](const std::string& value) {  // a string of brackets nests nothing

@@ -167,6 +167,33 @@ TEST_F(JournalTest, SwitchedOffItRecordsNothingButUnexpectedCallsAndFaultsStillW
   EXPECT_EQ(host.Unexpected(), std::vector<std::string>{"IM2Preferences.Unused2"});
 }
 
+TEST_F(JournalTest, SuccessfulShapeWritesAndCreationsAreCountedPerObjectWithTheJournalOff) {
+  host.SetJournalling(false);
+  auto* objects = host.Service<IM2MapObjects>();
+  host.AddObject(kDefaultLayer, {});
+  host.AddObject(kDefaultLayer, {});
+  const auto shapes = ShapesOf("1");
+  const auto layer = TM2ID::From(kDefaultLayer);
+  const auto noLayer = TM2ID::From("none");
+  TM2ID made{};
+  for (const char* id : {"2", "1", "2", "9"}) {
+    const auto object = TM2ID::From(id);
+    EXPECT_EQ(objects->SetObjectShapes(&object, shapes.Get()), id == std::string("9") ? E_INVALIDARG : S_OK);
+  }
+  host.FailCall("IM2MapObjects.SetObjectShapes", 1, E_FAIL);
+  const auto first = TM2ID::From("1");
+  EXPECT_EQ(objects->SetObjectShapes(&first, shapes.Get()), E_FAIL);
+  EXPECT_EQ(objects->CreateObject(&noLayer, shapes.Get(), &made), E_INVALIDARG);
+  EXPECT_EQ(objects->CreateObject(&layer, shapes.Get(), &made), S_OK);
+  EXPECT_EQ(host.WrittenObjects(), (std::vector<std::pair<std::string, int>>{{"2", 2}, {"1", 1}}));
+  EXPECT_EQ(host.CreatedObjects(), (std::vector<std::pair<std::string, int>>{{"3", 1}}));
+  EXPECT_TRUE(host.Journal().empty());
+  host.ClearWrites();
+  EXPECT_EQ(objects->SetObjectShapes(&first, shapes.Get()), S_OK);
+  EXPECT_EQ(host.WrittenObjects(), (std::vector<std::pair<std::string, int>>{{"1", 1}}));
+  EXPECT_TRUE(host.CreatedObjects().empty());
+}
+
 TEST_F(JournalTest, NullArgumentsAreRefusedWithEPointerAndJournaled) {
   auto* objects = host.Service<IM2MapObjects>();
   auto* view = host.Service<IM2MapView>();

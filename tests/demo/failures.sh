@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# How the reference host program ends when a session cannot go on: the exit code, its
+# message, and the transcript so far on disk.
+#   failures.sh RUN_IN_WINE SESSION_DIR PROGRAM SOURCE_DIR OUTPUT_DIR
+set -u
+run_in_wine=$1 session=$2 program=$3 source=$4 output=$5
+rm -rf "$output"
+mkdir -p "$output"
+cd "$source"
+failures=0
+
+expect() {  # NAME CODE TEXT-IN-TRANSCRIPT-OR-STDERR MAP
+  local name=$1 code=$2 text=$3 map=$4
+  "$run_in_wine" "$session" "$program" "$map" samples/village.session "$output/$name" \
+    >"$output/$name.out" 2>"$output/$name.err"
+  local got=$?
+  local seen
+  seen=$(cat "$output/$name.err" "$output/$name/transcript.txt" 2>/dev/null)
+  if [ "$got" != "$code" ]; then echo "FAIL $name: exit code $got, not $code"; failures=1; fi
+  if ! grep -qF "$text" <<<"$seen"; then echo "FAIL $name: no \"$text\""; failures=1; fi
+  if grep -qF "ended well" <<<"$seen"; then echo "FAIL $name: it says it ended well"; failures=1; fi
+}
+
+# A map that cannot be read: the transcript on disk says why, and how the session ended.
+expect no-map 1 "error: cannot read" "$output/missing.geojson"
+grep -qF "The session FAILED." "$output/no-map/transcript.txt" || { echo "FAIL no-map: no end"; failures=1; }
+# A transcript that cannot be written: the session fails with a message of its own.
+mkdir -p "$output/no-transcript/transcript.txt"
+expect no-transcript 5 "cannot write" samples/village.geojson
+exit $failures
