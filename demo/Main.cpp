@@ -173,9 +173,6 @@ int Run(const Arguments& arguments) {
   bool outOfMemory = false;
   {
     refhost::Host host;
-    // The journal would keep a record of every call, some for each point of a run: the
-    // program needs no more than the host's counts of what was written.
-    host.SetJournalling(false);
     AddOnSession* current = nullptr;
     MainWindow mainWindow("Reference host: " + Utf8(arguments.Map.filename().wstring()),
                           [&](std::int32_t id) {
@@ -196,6 +193,9 @@ int Run(const Arguments& arguments) {
         transcript.Line("  " + SizeText(size) + ", read in " + took);
         const std::vector<Step> steps = ParseScript(ReadFile(arguments.Script));
         const bool pictures = size.Points <= kMaxPicturePoints;
+        // The journal keeps a record of every call, some for each point of a run: on a larger
+        // map a run is judged from the host's counts of what it wrote.
+        host.SetJournalling(pictures);
         const std::vector<refhost::MapObject> before =
             pictures ? MapObjects(host) : std::vector<refhost::MapObject>();
 

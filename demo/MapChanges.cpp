@@ -1,7 +1,13 @@
 #include "demo/MapChanges.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
+#include <map>
 #include <unordered_map>
+
+#include "platform/text.h"
 
 namespace demo {
 
@@ -41,6 +47,208 @@ MapChanges ChangesBetween(const std::vector<refhost::MapObject>& before,
     }
   }
   return changes;
+}
+
+}  // namespace demo
+
+namespace demo {
+
+namespace {
+
+// The text between the quotes after `name=` in a journal entry's arguments.
+std::string QuotedArgument(const std::string& args, std::string_view name) {
+  const std::string marker = std::string(name) + "=\"";
+  const std::size_t at = args.find(marker);
+  if (at == std::string::npos) return {};
+  const std::size_t start = at + marker.size();
+  return args.substr(start, args.find('"', start) - start);
+}
+
+bool Moves(std::int32_t kind) {
+  return kind == kPointVertex1 || kind == kPointVertex2 || kind == kPointAttached;
+}
+
+std::string Number(double value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+std::string PointText(double x, double y) { return "(" + Number(x) + ", " + Number(y) + ")"; }
+
+// Shapes transformed `passes` times.
+std::vector<refhost::Shape> Transformed(std::vector<refhost::Shape> shapes, int passes,
+                                        const ExpectedRun& expected) {
+  for (int pass = 0; pass < passes; ++pass)
+    for (refhost::Shape& shape : shapes)
+      for (TM2Point& point : shape.Points)
+        if (Moves(point.Kind)) {
+          const TM2MapPoint moved = expected.Transform({point.X, point.Y});
+          point.X = moved.X;
+          point.Y = moved.Y;
+        }
+  return shapes;
+}
+
+// The first difference between the shapes and the expected ones; empty when there is none.
+std::string ShapesDiffer(const std::vector<refhost::Shape>& got, const std::vector<refhost::Shape>& wanted,
+                         double tolerance) {
+  if (got.size() != wanted.size())
+    return std::to_string(got.size()) + " shapes, not " + std::to_string(wanted.size());
+  for (std::size_t s = 0; s < got.size(); ++s) {
+    const std::string shape = "shape " + std::to_string(s + 1);
+    if (got[s].Style != wanted[s].Style)
+      return shape + ": style \"" + got[s].Style + "\", not \"" + wanted[s].Style + "\"";
+    const std::vector<TM2Point>& g = got[s].Points;
+    const std::vector<TM2Point>& w = wanted[s].Points;
+    if (g.size() != w.size())
+      return shape + ": " + std::to_string(g.size()) + " points, not " + std::to_string(w.size());
+    for (std::size_t p = 0; p < g.size(); ++p) {
+      const std::string point = shape + ", point " + std::to_string(p + 1);
+      if (g[p].Kind != w[p].Kind)
+        return point + ": kind " + std::to_string(g[p].Kind) + ", not " + std::to_string(w[p].Kind);
+      if (std::memcmp(g[p].Extra, w[p].Extra, sizeof g[p].Extra) != 0)
+        return point + ": its other bytes changed";
+      const double scale = std::max({1.0, std::fabs(w[p].X), std::fabs(w[p].Y)});
+      const bool there = Moves(w[p].Kind) && tolerance > 0.0
+                             ? std::fabs(g[p].X - w[p].X) <= tolerance * scale &&
+                                   std::fabs(g[p].Y - w[p].Y) <= tolerance * scale
+                             : std::memcmp(&g[p].X, &w[p].X, sizeof g[p].X) == 0 &&
+                                   std::memcmp(&g[p].Y, &w[p].Y, sizeof g[p].Y) == 0;
+      if (!there)
+        return point + " (kind " + std::to_string(w[p].Kind) + "): " + PointText(g[p].X, g[p].Y) +
+               ", expected " + PointText(w[p].X, w[p].Y);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+RunCalls CallsOfRun(const std::vector<refhost::Call>& journal, std::size_t from,
+                    const std::vector<std::string>& newObjects) {
+  RunCalls calls;
+  std::string lastRead;
+  std::size_t created = 0;
+  for (std::size_t i = from; i < journal.size(); ++i) {
+    const refhost::Call& call = journal[i];
+    if (call.Interface != "IM2MapObjects" || FAILED(call.Result)) continue;
+    if (call.Method == "GetObjectShapes") {
+      lastRead = QuotedArgument(call.Args, "object");
+    } else if (call.Method == "SetObjectShapes") {
+      calls.Written.push_back(QuotedArgument(call.Args, "object"));
+    } else if (call.Method == "CreateObject") {
+      calls.Created.push_back({created < newObjects.size() ? newObjects[created] : std::string(), lastRead});
+      ++created;
+    }
+  }
+  return calls;
+}
+
+std::vector<std::string> JudgeRun(const std::vector<refhost::MapObject>& before,
+                                  const std::vector<refhost::MapObject>& after, const RunCalls& calls,
+                                  const ExpectedRun& expected) {
+  std::vector<std::string> faults;
+  std::unordered_map<std::string, const refhost::MapObject*> earlier;
+  std::unordered_map<std::string, const refhost::MapObject*> now;
+  for (const refhost::MapObject& object : before) earlier.emplace(object.ID, &object);
+  for (const refhost::MapObject& object : after) now.emplace(object.ID, &object);
+
+  std::size_t newCount = 0;
+  for (const refhost::MapObject& object : after) newCount += earlier.count(object.ID) == 0;
+  if (newCount != calls.Created.size())
+    faults.push_back(std::to_string(newCount) + " objects are new on the map, but " +
+                     std::to_string(calls.Created.size()) + " CreateObject calls succeeded");
+
+  std::map<std::string, int> writes;
+  for (const std::string& id : calls.Written) ++writes[id];
+  for (const refhost::MapObject& object : before) {
+    const auto found = now.find(object.ID);
+    const std::string name = "object " + object.ID;
+    if (found == now.end()) {
+      faults.push_back(name + " is gone from the map");
+      continue;
+    }
+    const refhost::MapObject& got = *found->second;
+    if (got.Layer != object.Layer)
+      faults.push_back(name + " moved to the layer \"" + platform::Cp1251ToUtf8(got.Layer) + "\"");
+    if (got.Data != object.Data) faults.push_back(name + ": its attribute data changed");
+    const auto written = writes.find(object.ID);
+    const int passes = written == writes.end() ? 0 : written->second;
+    const std::string differs = ShapesDiffer(got.Shapes, Transformed(object.Shapes, passes, expected),
+                                             passes ? expected.Tolerance : 0.0);
+    if (!differs.empty())
+      faults.push_back(name +
+                       (passes ? ", written " + std::to_string(passes) + " time(s)" : ", not written") +
+                       ": " + differs);
+  }
+
+  // Copy k of a selected object is made from copy k - 1: its root is the selected object.
+  std::map<std::string, std::string> rootOf;
+  std::map<std::string, int> copiesOf;
+  for (const RunCalls::Copy& copy : calls.Created) {
+    const std::string name = "copy " + copy.ID;
+    const auto self = now.find(copy.ID);
+    const auto source = now.find(copy.Source);
+    if (self == now.end() || source == now.end()) {
+      faults.push_back(name + " of object \"" + copy.Source + "\": the copy or its source is not on the map");
+      continue;
+    }
+    const auto root = rootOf.find(copy.Source);
+    const std::string original = root == rootOf.end() ? copy.Source : root->second;
+    rootOf[copy.ID] = original;
+    ++copiesOf[original];
+    if (writes.count(copy.ID)) faults.push_back(name + " was written after it was made");
+    const refhost::MapObject& got = *self->second;
+    const std::string of = name + " (of object " + copy.Source + ")";
+    if (got.Layer != expected.Layer)
+      faults.push_back(of + " is in the layer \"" + platform::Cp1251ToUtf8(got.Layer) + "\", not \"" +
+                       platform::Cp1251ToUtf8(expected.Layer) + "\"");
+    const auto originalObject = now.find(original);
+    const refhost::Attributes wantedData = expected.Semantics && originalObject != now.end()
+                                               ? originalObject->second->Data
+                                               : refhost::Attributes{};
+    if (got.Data != wantedData)
+      faults.push_back(of + (expected.Semantics ? " does not carry the attribute data of object " + original
+                                                : " has attribute data, though none was to be copied"));
+    const std::string differs =
+        ShapesDiffer(got.Shapes, Transformed(source->second->Shapes, 1, expected), expected.Tolerance);
+    if (!differs.empty()) faults.push_back(of + ": " + differs);
+  }
+
+  for (const std::string& id : calls.Written)
+    if (std::find(expected.Selection.begin(), expected.Selection.end(), id) == expected.Selection.end())
+      faults.push_back("object " + id + " was written, though it was not selected");
+  for (const auto& [root, count] : copiesOf)
+    if (std::find(expected.Selection.begin(), expected.Selection.end(), root) == expected.Selection.end())
+      faults.push_back("object " + root + " was copied, though it was not selected");
+  if (expected.Completed) {
+    for (const std::string& id : expected.Selection) {
+      const int got = expected.Copies > 0 ? copiesOf[id] : writes[id];
+      const int wanted = expected.Copies > 0 ? expected.Copies : 1;
+      if (got != wanted)
+        faults.push_back("selected object " + id +
+                         (expected.Copies > 0 ? " has " + std::to_string(got) + " copies"
+                                              : " was written " + std::to_string(got) + " time(s)") +
+                         ", not " + std::to_string(wanted));
+    }
+  }
+  return faults;
+}
+
+RunCalls CallsFromCounts(const refhost::Host& host, const std::vector<std::string>& selection, int copies) {
+  RunCalls calls;
+  for (const auto& [id, count] : host.WrittenObjects())
+    for (int i = 0; i < count; ++i) calls.Written.push_back(id);
+  const auto created = host.CreatedObjects();
+  for (std::size_t j = 0; j < created.size(); ++j) {
+    const std::size_t chain = copies > 0 ? static_cast<std::size_t>(copies) : 1;
+    const std::string source = j % chain == 0
+                                   ? (j / chain < selection.size() ? selection[j / chain] : std::string())
+                                   : created[j - 1].first;
+    calls.Created.push_back({created[j].first, source});
+  }
+  return calls;
 }
 
 }  // namespace demo

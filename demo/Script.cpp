@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "platform/text.h"
+
 namespace demo {
 
 namespace {
@@ -39,6 +41,13 @@ int Count(int line, const std::string& word) {
   return value;
 }
 
+// A text that the host is given: every character must be one of Windows-1251.
+std::string HostText(int line, const std::string& word, std::string_view what) {
+  if (!Cp1251Of(word))
+    Fail(line, std::string(what) + " \"" + word + "\" has characters that Windows-1251 lacks");
+  return word;
+}
+
 // The words after the command, taken one by one.
 class Words {
  public:
@@ -62,7 +71,7 @@ Select ParseSelect(Words& words) {
   if (first == "all") {
     select.All = true;
   } else if (first == "layer") {
-    select.Layer = words.Take("the layer");
+    select.Layer = HostText(words.Line(), words.Take("the layer"), "the layer");
   } else {
     for (const std::string* word = &first;; word = &words.Take("")) {
       const std::size_t equals = word->find('=');
@@ -98,17 +107,22 @@ RunOperation ParseOperation(Words& words, const OperationTerms& terms) {
   run.What = terms.What;
   run.X = NumberText(words.Line(), words.Take(terms.XName));
   run.Y = NumberText(words.Line(), words.Take(terms.YName));
-  if (terms.TypesAngle) run.Angle = words.Take("the angle \"D M S\"");
+  if (terms.TypesAngle) run.Angle = HostText(words.Line(), words.Take("the angle \"D M S\""), "the angle");
   while (!words.Done()) {
     const std::string& option = words.Take("");
     if (option == "copies") {
       run.Copies = Count(words.Line(), words.Take("the number of copies"));
+      if (*run.Copies < 1 || *run.Copies > kMaxCopies)
+        Fail(words.Line(), "the number of copies must be 1 to " + std::to_string(kMaxCopies) + ", not " +
+                               std::to_string(*run.Copies));
     } else if (option == "semantics") {
       run.Semantics = true;
     } else if (option == "via") {
       run.Via = ParseVia(words);
+    } else if (option == "expect-error") {
+      run.ExpectedError = HostText(words.Line(), words.Take("the error's text"), "the error's text");
     } else {
-      Fail(words.Line(), "'" + option + "' is not copies, semantics or via");
+      Fail(words.Line(), "'" + option + "' is not copies, semantics, via or expect-error");
     }
   }
   return run;
@@ -136,6 +150,19 @@ SetView ParseView(Words& words) {
 }
 
 }  // namespace
+
+std::optional<std::string> Cp1251Of(std::string_view utf8) {
+  std::string text;
+  text.reserve(utf8.size());
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const char32_t cp = platform::NextCodePoint(utf8, pos);
+    const int byte = platform::CodePointToCp1251(cp);
+    // U+FFFD stands for a malformed sequence, and Windows-1251 has no such character anyway.
+    if (byte < 0) return std::nullopt;
+    text += static_cast<char>(byte);
+  }
+  return text;
+}
 
 std::vector<std::string> SplitWords(std::string_view line) {
   std::vector<std::string> words;
@@ -168,6 +195,8 @@ std::vector<std::string> SplitWords(std::string_view line) {
 }
 
 std::vector<Step> ParseScript(std::string_view text) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   std::vector<Step> steps;
   int number = 0;
   while (!text.empty()) {
@@ -188,7 +217,7 @@ std::vector<Step> ParseScript(std::string_view text) {
     const std::string command = split.front();
     Words words(number, std::move(split));
     if (command == "new-objects-layer") {
-      step.Action = SetNewObjectsLayer{words.Take("the layer")};
+      step.Action = SetNewObjectsLayer{HostText(number, words.Take("the layer"), "the layer")};
       if (!words.Done()) Fail(number, "unexpected '" + words.Take("") + "'");
     } else if (command == "select") {
       step.Action = ParseSelect(words);

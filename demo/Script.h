@@ -3,13 +3,14 @@
 //   # a comment; "quoted text" is one word
 //   new-objects-layer copies             the layer that the map project names for new objects
 //   select all | select layer roads | select label="Участок 2" label="Участок 5" ...
-//   move 40 -15 [copies 3] [semantics] [via menu|toolbar|context X Y]
-//   rotate 150 80 "30 15 0" [copies 3] [semantics] [via ...]
+//   move 40 -15 [copies 3] [semantics] [via menu|toolbar|context X Y] [expect-error "TEXT"]
+//   rotate 150 80 "30 15 0" [copies 3] [semantics] [via ...] [expect-error "TEXT"]
 //   click 152.5 118                      a left click on the map view at a map point
 //   view 0 0 500 300                     the map region that the view and the pictures show
 //
 // Numbers are written with a '.'; the user types them with the decimal separator of the
-// user's locale.
+// user's locale. A script may start with a UTF-8 byte-order mark. Texts that reach the host
+// (layer names, the angle, an expected error) must be Windows-1251 characters.
 #pragma once
 
 #include <optional>
@@ -53,11 +54,17 @@ struct RunOperation {
   Operation What = Operation::Move;
   std::string X;  // dX or the centre's X, as written in the script
   std::string Y;
-  std::string Angle;  // "D M S", for an operation that types an angle
-  std::optional<int> Copies;
+  std::string Angle;          // "D M S", for an operation that types an angle
+  std::optional<int> Copies;  // 1 to kMaxCopies
   bool Semantics = false;
   OpenedVia Via;
+  // The add-on's error box that the run must show, its text as written (UTF-8); without it
+  // the run must end with the closing message.
+  std::optional<std::string> ExpectedError;
 };
+
+// The most copies the add-on's window takes.
+inline constexpr int kMaxCopies = 1000;
 
 struct Click {
   double X = 0.0;
@@ -80,6 +87,9 @@ struct Step {
 
 // The words of one line: blanks separate, double quotes group, '#' outside quotes ends it.
 std::vector<std::string> SplitWords(std::string_view line);
+
+// A UTF-8 text as the host holds it, in Windows-1251; nullopt when a character is not there.
+std::optional<std::string> Cp1251Of(std::string_view utf8);
 
 // Every step of a script text; EScriptError names the line of the first mistake.
 std::vector<Step> ParseScript(std::string_view text);

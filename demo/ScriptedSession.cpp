@@ -1,8 +1,12 @@
 #include "demo/ScriptedSession.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <unordered_set>
 
 #include "demo/MapChanges.h"
 #include "demo/ToolWindowUser.h"
@@ -40,6 +44,28 @@ std::string IdList(const std::vector<std::string>& ids) {
 
 std::string PointText(double x, double y) { return "(" + NumberText(x) + ", " + NumberText(y) + ")"; }
 
+// The closing message's first line, which an error box does not have.
+constexpr std::string_view kFinished = "Обработка завершена!"_cp1251;
+
+// The longest layer identifier the host takes.
+constexpr std::size_t kMaxLayerLength = 15;
+
+// A text of the script as the host holds it; the script's reader has let only Windows-1251
+// characters through, and nothing here turns one into '?'.
+std::string HostText(const std::string& utf8, std::string_view what) {
+  const std::optional<std::string> text = Cp1251Of(utf8);
+  if (!text)
+    throw ESessionError(std::string(what) + " \"" + utf8 + "\" has characters that Windows-1251 lacks");
+  return *text;
+}
+
+// A number word of the script, which its reader has checked.
+double ScriptNumber(const std::string& word) {
+  double value = 0.0;
+  std::from_chars(word.data(), word.data() + word.size(), value);
+  return value;
+}
+
 }  // namespace
 
 ScriptedSession::ScriptedSession(refhost::Host& host, AddOnSession& addOn, MainWindow& mainWindow,
@@ -64,8 +90,17 @@ void ScriptedSession::Do(const Step& step) {
 }
 
 TPoint ScriptedSession::ToDevice(double x, double y) const {
-  return {static_cast<std::int32_t>(std::lround((x - view_.OriginX) / view_.Scale)),
-          static_cast<std::int32_t>(std::lround((view_.OriginY - y) / view_.Scale))};
+  const double deviceX = std::round((x - view_.OriginX) / view_.Scale);
+  const double deviceY = std::round((view_.OriginY - y) / view_.Scale);
+  const auto fits = [](double value) {
+    return value >= std::numeric_limits<std::int32_t>::min() &&
+           value <= std::numeric_limits<std::int32_t>::max();
+  };
+  if (!fits(deviceX) || !fits(deviceY))
+    throw ESessionError("the map point " + PointText(x, y) + " would be the device point " +
+                        PointText(deviceX, deviceY) +
+                        ", which the view's 32-bit device coordinates cannot address");
+  return {static_cast<std::int32_t>(deviceX), static_cast<std::int32_t>(deviceY)};
 }
 
 std::string ScriptedSession::Describe(const std::string& id) const {
@@ -77,7 +112,10 @@ std::string ScriptedSession::Describe(const std::string& id) const {
 }
 
 void ScriptedSession::Do(const SetNewObjectsLayer& step) {
-  const std::string layer = platform::Utf8ToCp1251(step.Layer);
+  const std::string layer = HostText(step.Layer, "the layer");
+  if (layer.size() > kMaxLayerLength)
+    throw ESessionError("the layer \"" + step.Layer + "\" is longer than " + std::to_string(kMaxLayerLength) +
+                        " characters");
   if (!host_.HasLayer(layer)) host_.AddLayer(layer);
   host_.SetActiveLayer(layer);
   transcript_.Line("  the map project names " + Quoted(layer) + " as the layer for new objects");
@@ -85,15 +123,17 @@ void ScriptedSession::Do(const SetNewObjectsLayer& step) {
 
 void ScriptedSession::Do(const Select& step) {
   std::vector<std::string> ids;
+  const std::string layer = HostText(step.Layer, "the layer");
   for (const std::string& id : host_.ObjectIDs()) {
     const refhost::MapObject object = host_.Object(id);
-    bool chosen = step.All || (!step.Layer.empty() && object.Layer == platform::Utf8ToCp1251(step.Layer));
+    bool chosen = step.All || (!step.Layer.empty() && object.Layer == layer);
     for (const auto& [name, text] : step.PropertyTexts)
       chosen = chosen || refmap::PropertyText(object.Data, name) == text;
     if (chosen) ids.push_back(id);
   }
   if (ids.empty()) throw ESessionError("nothing on the map matches the selection");
   host_.SetSelection(ids);
+  selection_ = ids;
   transcript_.Line("  selected " + std::to_string(ids.size()) + (ids.size() == 1 ? " object:" : " objects:"));
   for (std::size_t i = 0; i < ids.size() && i < 12; ++i) transcript_.Line("    " + Describe(ids[i]));
   if (ids.size() > 12) transcript_.Line("    ... and " + std::to_string(ids.size() - 12) + " more");
@@ -133,6 +173,50 @@ HWND ScriptedSession::OpenWindow(const RunOperation& step, const OperationTerms&
   return window;
 }
 
+ExpectedRun ScriptedSession::Expected(const RunOperation& step) const {
+  ExpectedRun expected;
+  expected.Selection = selection_;
+  expected.Copies = step.Copies.value_or(0);
+  expected.Layer = host_.ActiveLayer();
+  expected.Semantics = step.Semantics;
+  const double x = ScriptNumber(step.X);
+  const double y = ScriptNumber(step.Y);
+  if (step.What == Operation::Move) {
+    expected.Transform = [x, y](const TM2MapPoint& point) { return TM2MapPoint{point.X + x, point.Y + y}; };
+    return expected;
+  }
+  // The angle's degrees, minutes and seconds, each a whole number with its own sign.
+  const std::vector<std::string> parts = SplitWords(step.Angle);
+  double degrees = 0.0;
+  bool whole = parts.size() == 3;
+  for (std::size_t i = 0; whole && i < parts.size(); ++i) {
+    int value = 0;
+    const char* end = parts[i].data() + parts[i].size();
+    const auto [stop, error] = std::from_chars(parts[i].data(), end, value);
+    whole = error == std::errc() && stop == end;
+    degrees += value / (i == 0 ? 1.0 : i == 1 ? 60.0 : 3600.0);
+  }
+  if (!whole) {
+    // Nothing to compute: any write of the run is then a fault.
+    expected.Transform = [](const TM2MapPoint&) {
+      const double nan = std::numeric_limits<double>::quiet_NaN();
+      return TM2MapPoint{nan, nan};
+    };
+    expected.Tolerance = 1e-9;
+    return expected;
+  }
+  const double radians = degrees * std::acos(-1.0) / 180.0;
+  const double c = std::cos(radians);
+  const double s = std::sin(radians);
+  expected.Transform = [x, y, c, s](const TM2MapPoint& point) {
+    const double dx = point.X - x;
+    const double dy = point.Y - y;
+    return TM2MapPoint{x + dx * c - dy * s, y + dx * s + dy * c};
+  };
+  expected.Tolerance = 1e-9;
+  return expected;
+}
+
 void ScriptedSession::Do(const RunOperation& step) {
   const OperationTerms& operation = TermsOf(step.What);
   const auto command = std::find_if(commands_.begin(), commands_.end(),
@@ -141,12 +225,15 @@ void ScriptedSession::Do(const RunOperation& step) {
     throw ESessionError("the add-on has no command " + Quoted(operation.Caption));
 
   const std::vector<refhost::MapObject> before = MapObjects(host_);
+  const std::size_t journalFrom = host_.Journal().size();
+  host_.ClearWrites();
+  ExpectedRun expected = Expected(step);
 
   ToolWindowUser user(OpenWindow(step, operation, *command), transcript_);
   transcript_.Line("  the window " + Quoted(user.Caption()) + " opened, owned by the host's main window");
   user.TypeNextTo("X", Typed(step.X));
   user.TypeNextTo("Y", Typed(step.Y));
-  if (operation.TypesAngle) user.TypeNextTo("Угол"_cp1251, platform::Utf8ToCp1251(step.Angle));
+  if (operation.TypesAngle) user.TypeNextTo("Угол"_cp1251, HostText(step.Angle, "the angle"));
   if (step.Copies) {
     user.Check("Создать копию"_cp1251);
     user.SetCount("Повторить"_cp1251, *step.Copies);
@@ -156,7 +243,8 @@ void ScriptedSession::Do(const RunOperation& step) {
   const auto started = std::chrono::steady_clock::now();
   const std::vector<refhost::TBox> boxes = user.Press("Выполнить"_cp1251);
   const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
-  std::string message;
+  std::optional<std::string> closing;
+  std::optional<std::string> error;
   for (const refhost::TBox& box : boxes) {
     transcript_.Line("  message box " + Quoted(box.Caption) + ":");
     std::string_view text = box.Text;
@@ -166,14 +254,24 @@ void ScriptedSession::Do(const RunOperation& step) {
       text.remove_prefix(end == std::string_view::npos ? text.size() : end + 2);
     }
     transcript_.Line("  the user answers OK");
-    message = box.Text;
+    (box.Text.starts_with(kFinished) ? closing : error) = box.Text;
   }
   transcript_.Line("  progress bar at " + std::to_string(user.Progress()) + " %");
 
-  const MapChanges changes = ChangesBetween(before, MapObjects(host_));
-  const std::vector<std::string>& created = changes.Created;
-  const std::vector<std::string>& changed = changes.Changed;
-  transcript_.Line("  the map now: " + std::to_string(host_.ObjectIDs().size()) + " objects; created " +
+  const std::vector<refhost::MapObject> after = MapObjects(host_);
+  std::vector<std::string> newObjects;
+  {
+    std::unordered_set<std::string> earlier;
+    for (const refhost::MapObject& object : before) earlier.insert(object.ID);
+    for (const refhost::MapObject& object : after)
+      if (!earlier.count(object.ID)) newObjects.push_back(object.ID);
+  }
+  const RunCalls calls = host_.Journalling() ? CallsOfRun(host_.Journal(), journalFrom, newObjects)
+                                             : CallsFromCounts(host_, expected.Selection, expected.Copies);
+  std::vector<std::string> created;
+  for (const RunCalls::Copy& copy : calls.Created) created.push_back(copy.ID);
+  const std::vector<std::string>& changed = calls.Written;
+  transcript_.Line("  the map now: " + std::to_string(after.size()) + " objects; created " +
                    std::to_string(created.size()) + (created.empty() ? "" : " (" + IdList(created) + ")") +
                    ", changed " + std::to_string(changed.size()) +
                    (changed.empty() ? "" : " (" + IdList(changed) + ")"));
@@ -181,18 +279,51 @@ void ScriptedSession::Do(const RunOperation& step) {
   std::snprintf(took, sizeof took, "%.1f ms", elapsed.count());
   transcript_.Line(std::string("  wall time of the run (from the press to the answered message): ") + took);
 
-  const long long shownCreated = CountAfter(message, "создано "_cp1251);
-  const long long shownChanged = CountAfter(message, "изменено "_cp1251);
-  if (shownCreated != static_cast<long long>(created.size()) ||
-      shownChanged != static_cast<long long>(changed.size()))
-    throw ESessionError("the closing message's counts differ from what happened to the map");
-  transcript_.Line("  the message's counts match the map");
+  std::vector<std::string> faults;
+  const std::optional<std::string> expectedError =
+      step.ExpectedError ? std::optional(HostText(*step.ExpectedError, "the expected error")) : std::nullopt;
+  if (closing) {
+    const long long shownCreated = CountAfter(*closing, "создано "_cp1251);
+    const long long shownChanged = CountAfter(*closing, "изменено "_cp1251);
+    if (shownCreated != static_cast<long long>(created.size()) ||
+        shownChanged != static_cast<long long>(changed.size()))
+      faults.push_back("the closing message gives created " + std::to_string(shownCreated) + ", changed " +
+                       std::to_string(shownChanged) + ", but the add-on's calls created " +
+                       std::to_string(created.size()) + " and changed " + std::to_string(changed.size()) +
+                       " objects");
+    if (expectedError)
+      faults.push_back("the run was to show the error " + Quoted(*expectedError) +
+                       ", but the add-on showed the closing message");
+  } else if (error) {
+    if (!expectedError) {
+      faults.push_back("the add-on showed the error " + Quoted(*error));
+    } else if (*error != *expectedError) {
+      faults.push_back("the add-on showed the error " + Quoted(*error) + ", not the expected " +
+                       Quoted(*expectedError));
+    } else {
+      transcript_.Line("  the add-on showed the error expected");
+    }
+  } else {
+    faults.push_back("the run showed neither the closing message nor an error");
+  }
+  expected.Completed = closing.has_value() && !error;
+  for (std::string& fault : JudgeRun(before, after, calls, expected)) faults.push_back(std::move(fault));
+  if (faults.empty()) {
+    transcript_.Line(std::string(closing ? "  the message's counts match the add-on's calls; " : "  ") +
+                     "the map is as its calls and the operation make it");
+  } else {
+    for (const std::string& fault : faults) transcript_.Line("  FAULT: " + fault);
+  }
 
   const int refreshes = host_.RefreshCount();
   user.Press("Отменить"_cp1251);
   transcript_.Line(
       std::string("  the window is ") + (IsWindowVisible(user.Handle()) ? "still shown" : "closed") +
       "; the map view was asked to refresh " + std::to_string(host_.RefreshCount() - refreshes) + " time(s)");
+  if (!faults.empty())
+    throw ESessionError(faults.front() + (faults.size() > 1
+                                              ? " (and " + std::to_string(faults.size() - 1) + " more faults)"
+                                              : ""));
 }
 
 void ScriptedSession::Do(const Click& step) {
@@ -201,28 +332,70 @@ void ScriptedSession::Do(const Click& step) {
   transcript_.Line("  left click on the map at " + PointText(step.X, step.Y) + ": device point (" +
                    std::to_string(device.X) + ", " + std::to_string(device.Y) + "), which the view maps to " +
                    PointText(mapPoint.X, mapPoint.Y));
+  const std::size_t journalFrom = host_.Journal().size();
   const HRESULT result = host_.MouseDown(kLeftButton, 0, device);
   transcript_.Line("  IM2Editor.MouseDown(left, (" + std::to_string(device.X) + ", " +
                    std::to_string(device.Y) + ")): " + ResultText(result));
   if (FAILED(result)) throw ESessionError("the map editor failed the click");
   clicks_.push_back(mapPoint);
-  ReportMarkedContours(mapPoint);
+  ReportMarkedContours(mapPoint, journalFrom);
 }
 
-void ScriptedSession::ReportMarkedContours(const TM2MapPoint& click) {
+std::string ScriptedSession::OwnerOf(const refhost::DrawnContour& contour, std::size_t journalFrom) const {
+  std::vector<std::string> candidates;
+  std::vector<std::string> owners;
+  for (const std::string& id : host_.ObjectIDs()) {
+    const std::vector<refhost::Shape> shapes = host_.Object(id).Shapes;
+    for (std::size_t i = 0; i < shapes.size(); ++i)
+      if (SamePoints(shapes[i].Points, contour.Points)) {
+        candidates.push_back(id);
+        owners.push_back("shape " + std::to_string(i + 1) + " of " + std::to_string(shapes.size()) + " of " +
+                         Describe(id));
+        break;
+      }
+  }
+  // The contour that DrawContour was given, and the object read last before the add-on first
+  // used that contour: the one whose shape it is.
+  const std::vector<refhost::Call>& journal = host_.Journal();
+  std::string drawn;
+  for (std::size_t i = journalFrom; i < journal.size(); ++i)
+    if (journal[i].Name() == "IM2MapView.DrawContour" && SUCCEEDED(journal[i].Result)) {
+      const std::size_t at = journal[i].Args.find("contour=");
+      if (at != std::string::npos) drawn = journal[i].Args.substr(at + 8);
+    }
+  std::string read;
+  std::string reader;
+  for (std::size_t i = journalFrom; i < journal.size() && reader.empty() && !drawn.empty(); ++i) {
+    if (journal[i].Name() == "IM2MapObjects.GetObjectShapes") {
+      const std::size_t at = journal[i].Args.find("object=\"");
+      if (at != std::string::npos)
+        read = journal[i].Args.substr(at + 8, journal[i].Args.find('"', at + 8) - at - 8);
+    } else if (journal[i].Object == drawn) {
+      reader = read;
+    }
+  }
+  const auto found = std::find(candidates.begin(), candidates.end(), reader);
+  if (found != candidates.end()) {
+    std::string text = owners[static_cast<std::size_t>(found - candidates.begin())];
+    if (candidates.size() > 1)
+      text += " (the add-on read it from there; " + std::to_string(candidates.size() - 1) +
+              " other object(s) have a shape of the same points)";
+    return text;
+  }
+  if (candidates.empty()) return "a contour of no map object";
+  if (candidates.size() == 1) return owners.front();
+  std::string text = "a contour with the points of each of";
+  for (const std::string& owner : owners) text += (owner == owners.front() ? " " : "; ") + owner;
+  return text;
+}
+
+void ScriptedSession::ReportMarkedContours(const TM2MapPoint& click, std::size_t journalFrom) {
   marked_.clear();
   const std::vector<refhost::DrawnContour> shown = host_.ShownContours();
   if (shown.empty()) transcript_.Line("  nothing is marked");
   for (const refhost::DrawnContour& contour : shown) {
     marked_.push_back(contour.Points);
-    std::string owner = "a contour of no map object";
-    for (const std::string& id : host_.ObjectIDs()) {
-      const std::vector<refhost::Shape> shapes = host_.Object(id).Shapes;
-      for (std::size_t i = 0; i < shapes.size(); ++i)
-        if (SamePoints(shapes[i].Points, contour.Points))
-          owner = "shape " + std::to_string(i + 1) + " of " + std::to_string(shapes.size()) + " of " +
-                  Describe(id);
-    }
+    const std::string owner = OwnerOf(contour, journalFrom);
     const TM2Point* nearest = nullptr;
     double best = 0.0;
     for (const TM2Point& point : contour.Points) {

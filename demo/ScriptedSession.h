@@ -9,6 +9,7 @@
 
 #include "demo/AddOnSession.h"
 #include "demo/MainWindow.h"
+#include "demo/MapChanges.h"
 #include "demo/Script.h"
 #include "demo/Transcript.h"
 #include "host/M2Records.h"
@@ -41,10 +42,17 @@ class ScriptedSession {
   void Do(const SetView& step);
 
   HWND OpenWindow(const RunOperation& step, const OperationTerms& operation, const HostCommand& command);
+  // The device point of a map point; ESessionError when the view's 32-bit device coordinates
+  // cannot address it.
   TPoint ToDevice(double x, double y) const;
+  // What the step's run should do to the map, worked out here.
+  ExpectedRun Expected(const RunOperation& step) const;
   // How the transcript names an object: its ID, layer and label.
   std::string Describe(const std::string& id) const;
-  void ReportMarkedContours(const TM2MapPoint& click);
+  void ReportMarkedContours(const TM2MapPoint& click, std::size_t journalFrom);
+  // The owner of a marked contour: the object whose first shape the add-on read into the
+  // contour that it drew, or every object with a shape of those points.
+  std::string OwnerOf(const refhost::DrawnContour& contour, std::size_t journalFrom) const;
 
   refhost::Host& host_;
   AddOnSession& addOn_;
@@ -53,6 +61,7 @@ class ScriptedSession {
   Transcript& transcript_;
   std::string labelProperty_;
   refhost::ViewTransform view_;
+  std::vector<std::string> selection_;
   std::vector<TM2MapPoint> clicks_;
   std::vector<std::vector<TM2Point>> marked_;
   std::optional<SetView> shownRegion_;

@@ -89,6 +89,8 @@ void Host::ClearJournal() { state_->ClearJournal(); }
 
 void Host::SetJournalling(bool on) { state_->SetJournalling(on); }
 
+bool Host::Journalling() const { return state_->Journalling(); }
+
 std::vector<std::pair<std::string, int>> Host::WrittenObjects() const { return state_->Written; }
 
 std::vector<std::pair<std::string, int>> Host::CreatedObjects() const { return state_->Created; }

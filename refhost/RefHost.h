@@ -88,6 +88,7 @@ class Host {
   std::vector<std::string> JournalNames() const;
   void ClearJournal();
   void SetJournalling(bool on);  // off for benchmarks; unexpected calls are kept all the same
+  bool Journalling() const;
 
   // What the add-on wrote to the map, kept with the journal on or off, cheaply enough for a
   // run over millions of points: per object ID, the number of successful SetObjectShapes

@@ -138,7 +138,7 @@ std::string HostIdOf(const Json& value, const Where& where, std::size_t minLengt
   std::string id;
   for (std::size_t pos = 0; pos < utf8.size();) {
     const int byte = platform::CodePointToCp1251(platform::NextCodePoint(utf8, pos));
-    if (byte < 0) Fail(where, what + " may hold only characters that Windows-1251 has");
+    if (byte < 0) Fail(where, what + " \"" + utf8 + "\" has characters that Windows-1251 lacks");
     id += static_cast<char>(byte);
   }
   if (id.size() < minLength || id.size() > kMaxIdLength) Fail(where, sizes);

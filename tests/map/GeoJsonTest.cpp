@@ -362,7 +362,7 @@ TEST(GeoJsonRead, AFaultyFeatureIsNamedWithThePlaceInItAndNothingIsAdded) {
       {R"({"type":"Feature","layer":"","geometry":null})",
        "feature 2 at layer: a layer must be a text of 1 to 15 characters"},
       {R"({"type":"Feature","layer":"☃","geometry":null})",
-       "feature 2 at layer: a layer may hold only characters that Windows-1251 has"},
+       "feature 2 at layer: a layer \"☃\" has characters that Windows-1251 lacks"},
       {R"({"type":"Feature","layer":4,"geometry":null})",
        "feature 2 at layer: a layer must be a text of 1 to 15 characters"},
       {R"({"type":"Feature","properties":[1],"geometry":null})",

@@ -78,7 +78,19 @@ TEST(Script, MistakesNameTheirLine) {
       {"rotate 1 2", "script line 1: missing the angle \"D M S\""},
       {"move 1 2 copies", "script line 1: missing the number of copies"},
       {"move 1 2 copies 2.5", "script line 1: '2.5' is not a whole number"},
-      {"move 1 2 twice", "script line 1: 'twice' is not copies, semantics or via"},
+      {"move 1 2 twice", "script line 1: 'twice' is not copies, semantics, via or expect-error"},
+      {"move 1 2 copies 0", "script line 1: the number of copies must be 1 to 1000, not 0"},
+      {"move 1 2 copies 1001", "script line 1: the number of copies must be 1 to 1000, not 1001"},
+      {"move 1 2 copies -3", "script line 1: the number of copies must be 1 to 1000, not -3"},
+      {"move 1 2 expect-error", "script line 1: missing the error's text"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBFmove 1 2", "script line 1: unknown command '\xEF\xBB\xBFmove'"},
+      {"new-objects-layer \"копии ✓\"",
+       "script line 1: the layer \"копии ✓\" has characters that Windows-1251 lacks"},
+      {"select layer \xFF", "script line 1: the layer \"\xFF\" has characters that Windows-1251 lacks"},
+      {"rotate 0 0 \"1 2 3\u2032\"",
+       "script line 1: the angle \"1 2 3\u2032\" has characters that Windows-1251 lacks"},
+      {"move 1 2 expect-error \"a → b\"",
+       "script line 1: the error's text \"a → b\" has characters that Windows-1251 lacks"},
       {"move 1 2 via mouse", "script line 1: 'mouse' is not menu, toolbar or context"},
       {"move 1 2 via context 5", "script line 1: missing the context menu's Y"},
       {"select", "script line 1: missing what to select"},
@@ -102,6 +114,28 @@ TEST(Script, MistakesNameTheirLine) {
       EXPECT_STREQ(error.what(), c.Message);
     }
   }
+}
+
+TEST(Script, ByteOrderMarkAndExpectedErrors) {
+  const std::vector<Step> steps = ParseScript(
+      "\xEF\xBB\xBFmove 1 2 copies 1000\n"
+      "rotate 0 0 \"x 0 0\" expect-error \"'x' is not a valid integer value.\" copies 1\n");
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[0].Text, "move 1 2 copies 1000");
+  const auto& move = std::get<RunOperation>(steps[0].Action);
+  EXPECT_EQ(move.Copies, 1000);
+  EXPECT_FALSE(move.ExpectedError.has_value());
+  const auto& rotate = std::get<RunOperation>(steps[1].Action);
+  EXPECT_EQ(rotate.ExpectedError, "'x' is not a valid integer value.");
+  EXPECT_EQ(rotate.Copies, 1);
+}
+
+TEST(Script, HostTextsInWindows1251) {
+  EXPECT_EQ(Cp1251Of("Участок №2"), "\xD3\xF7\xE0\xF1\xF2\xEE\xEA \xB9\x32");
+  EXPECT_EQ(Cp1251Of(""), "");
+  EXPECT_EQ(Cp1251Of("a\u2713"), std::nullopt);
+  EXPECT_EQ(Cp1251Of("\xD0"), std::nullopt) << "a sequence cut short";
+  EXPECT_EQ(Cp1251Of("?"), "?");
 }
 
 }  // namespace

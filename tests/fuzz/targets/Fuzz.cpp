@@ -232,6 +232,7 @@ std::string Describe(const demo::Step& step) {
                          Shown(a.Y) + " angle " + Shown(a.Angle);
       if (a.Copies) text += " copies " + std::to_string(*a.Copies);
       if (a.Semantics) text += " semantics";
+      if (a.ExpectedError) text += " expect-error " + Shown(*a.ExpectedError);
       text += " via " + std::to_string(static_cast<int>(a.Via.How)) + " " + Number(a.Via.X) + " " +
               Number(a.Via.Y);
       return text;

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Sessions of the reference host program under Wine on tests/demo/cases.geojson: one that must
+# end well (cases.session), and some that must fail, each with its clear message.
+#   cases.sh RUN_IN_WINE SESSION_DIR PROGRAM SOURCE_DIR OUTPUT_DIR REMOVE_REGISTRATION
+set -eu
+run_in_wine=$1 session=$2 program=$3 source=$4 output=$5 remove_registration=$6
+rm -rf "$output"
+mkdir -p "$output"
+cd "$source"
+"$run_in_wine" "$session" "$remove_registration"
+trap '"$run_in_wine" "$session" "$remove_registration"' EXIT
+map=tests/demo/cases.geojson
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# run NAME EXPECTED-EXIT MAP [SCRIPT-LINES...]: the session's script is the lines given, or
+# cases.session without them; its output goes to OUTPUT_DIR/NAME.
+run() {
+  local name=$1 expected=$2 map=$3 script=tests/demo/cases.session
+  shift 3
+  if [ $# -gt 0 ]; then
+    script=$output/$name.session
+    printf '%s\n' "$@" >"$script"
+  fi
+  local code=0
+  "$run_in_wine" "$session" "$program" "$map" "$script" "$output/$name" >"$output/$name.out" 2>"$output/$name.err" ||
+    code=$?
+  [ "$code" -eq "$expected" ] || fail "$name: exit code $code, not $expected"
+}
+
+# expect NAME FILE TEXT: the file of the session NAME holds the text.
+expect() {
+  grep -qF -- "$3" "$output/$1/$2" 2>/dev/null || grep -qF -- "$3" "$output/$1.$2" 2>/dev/null ||
+    fail "$1: $2 does not show: $3"
+}
+
+run cases 0 "$map"
+for counts in "создано 0, изменено 7 объектов" "создано 0, изменено 1 объектов" "создано 4, изменено 0 объектов" \
+  "создано 2, изменено 0 объектов" "создано 1, изменено 0 объектов"; do
+  expect cases transcript.txt "| $counts"
+done
+expect cases transcript.txt "the add-on showed the error expected"
+expect cases transcript.txt "shape 1 of 1 of object 6 (layer shapes, label \"двойник 1\") (the add-on read it from there; 1 other object(s)"
+expect cases transcript.txt "The session ended well."
+grep -qF "FAULT" "$output/cases/transcript.txt" && fail "cases: the transcript reports faults"
+
+run unexpected-error 1 "$map" "select all" 'rotate 0 0 "99999999999 0 0"'
+expect unexpected-error transcript.txt "FAULT: the add-on showed the error \"'99999999999' is not a valid integer value.\""
+run missing-error 1 "$map" "select all" "move 1 1 expect-error \"'1' is not a valid integer value.\""
+expect missing-error transcript.txt \
+  "FAULT: the run was to show the error \"'1' is not a valid integer value.\", but the add-on showed the closing message"
+run far-click 1 "$map" "click 1e300 0"
+expect far-click transcript.txt "which the view's 32-bit device coordinates cannot address"
+for name in cases unexpected-error missing-error far-click; do
+  grep -A1 "^References left" "$output/$name/transcript.txt" | grep -q "^  none:" ||
+    fail "$name: references were left"
+done
+
+run script-layer 1 "$map" 'new-objects-layer "копии ✓"'
+expect script-layer transcript.txt 'script line 1: the layer "копии ✓" has characters that Windows-1251 lacks'
+printf '%s\n' '{"type":"FeatureCollection","features":[' \
+  '{"type":"Feature","layer":"shapes","geometry":{"type":"Point","coordinates":[1,2]}},' \
+  '{"type":"Feature","layer":"слой ✓","geometry":null}]}' >"$output/layer.geojson"
+run map-layer 1 "$output/layer.geojson" "select all"
+expect map-layer transcript.txt 'feature 2 at layer: a layer "слой ✓" has characters that Windows-1251 lacks'
+
+[ "$failures" -eq 0 ] && echo "the sessions ended as expected"
+exit $((failures > 0))

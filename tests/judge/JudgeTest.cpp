@@ -1,0 +1,194 @@
+// How the reference host program judges a run of a move or rotate: which calls of the journal
+// count, and that each kind of wrong result is reported and a right one is not.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "demo/MapChanges.h"
+
+namespace demo {
+namespace {
+
+using refhost::MapObject;
+using refhost::Point;
+using refhost::Shape;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+ExpectedRun MoveBy(double dx, double dy, std::vector<std::string> selection, int copies = 0) {
+  ExpectedRun expected;
+  expected.Transform = [dx, dy](const TM2MapPoint& p) { return TM2MapPoint{p.X + dx, p.Y + dy}; };
+  expected.Selection = std::move(selection);
+  expected.Copies = copies;
+  expected.Layer = "copies";
+  return expected;
+}
+
+// A square with a labelled point of kind 3 and a survey mark of kind 7.
+MapObject Parcel(std::string id) {
+  return {std::move(id),
+          "parcels",
+          {{{Point(0, 0), Point(10, 0), Point(10, 10), Point(0, 0)}, "area"},
+           {{Point(5, 5, kPointAttached), Point(7, 7, 7)}, "point"}},
+          {{"label", "\"a\""}}};
+}
+
+MapObject Moved(MapObject object, double dx, double dy) {
+  for (Shape& shape : object.Shapes)
+    for (TM2Point& point : shape.Points)
+      if (point.Kind != 7) {
+        point.X += dx;
+        point.Y += dy;
+      }
+  return object;
+}
+
+TEST(Judge, CallsOfTheRunFromTheJournal) {
+  const std::vector<refhost::Call> journal = {
+      {"IM2MapObjects", "SetObjectShapes", "object=\"9\", shapes=IM2ShapeList#1", "IM2MapObjects", S_OK},
+      {"IM2MapObjects", "GetObjectShapes", "object=\"1\"", "IM2MapObjects", S_OK},
+      {"IM2MapObjects", "SetObjectShapes", "object=\"1\", shapes=IM2ShapeList#2", "IM2MapObjects", S_OK},
+      {"IM2MapObjects", "SetObjectShapes", "object=\"2\", shapes=IM2ShapeList#3", "IM2MapObjects", E_FAIL},
+      {"IM2MapObjects", "GetObjectShapes", "object=\"2\"", "IM2MapObjects", S_OK},
+      {"IM2MapObjects", "CreateObject", "layer=\"copies\", shapes=IM2ShapeList#4", "IM2MapObjects", S_OK},
+      {"IM2MapObjects", "GetObjectShapes", "object=\"5\"", "IM2MapObjects", S_OK},
+      {"IM2MapObjects", "CreateObject", "layer=\"copies\", shapes=IM2ShapeList#5", "IM2MapObjects", E_FAIL},
+      {"IM2MapObjects", "CreateObject", "layer=\"copies\", shapes=IM2ShapeList#6", "IM2MapObjects", S_OK},
+  };
+  const RunCalls calls = CallsOfRun(journal, 1, {"5", "6"});
+  EXPECT_THAT(calls.Written, ElementsAre("1")) << "only the run's calls that succeeded";
+  ASSERT_EQ(calls.Created.size(), 2u);
+  EXPECT_EQ(calls.Created[0].ID, "5");
+  EXPECT_EQ(calls.Created[0].Source, "2");
+  EXPECT_EQ(calls.Created[1].ID, "6");
+  EXPECT_EQ(calls.Created[1].Source, "5") << "a copy is made from the object read last";
+}
+
+TEST(Judge, RunsThatMoveNothingAreRight) {
+  MapObject empty{"2", "parcels", {}, {}};
+  MapObject emptyLine{"3", "parcels", {{{}, "line"}}, {}};
+  const std::vector<MapObject> map = {Parcel("1"), empty, emptyLine};
+  const RunCalls written{{"1", "2", "3"}, {}};
+  EXPECT_THAT(JudgeRun(map, map, written, MoveBy(0, 0, {"1", "2", "3"})), IsEmpty());
+  EXPECT_THAT(JudgeRun(map, {Moved(Parcel("1"), 2.5, -4), empty, emptyLine}, written,
+                       MoveBy(2.5, -4, {"1", "2", "3"})),
+              IsEmpty());
+}
+
+TEST(Judge, CopiesEachFromTheOneBefore) {
+  const std::vector<MapObject> before = {Parcel("1")};
+  MapObject first = Moved(Parcel("2"), 1, 1);
+  MapObject second = Moved(Parcel("3"), 2, 2);
+  first.Layer = second.Layer = "copies";
+  const RunCalls calls{{}, {{"2", "1"}, {"3", "2"}}};
+  ExpectedRun expected = MoveBy(1, 1, {"1"}, 2);
+  expected.Semantics = true;
+  EXPECT_THAT(JudgeRun(before, {Parcel("1"), first, second}, calls, expected), IsEmpty());
+
+  expected.Semantics = false;
+  EXPECT_THAT(JudgeRun(before, {Parcel("1"), first, second}, calls, expected),
+              ElementsAre(HasSubstr("copy 2 (of object 1) has attribute data, though none was to be copied"),
+                          HasSubstr("copy 3 (of object 2) has attribute data")));
+}
+
+TEST(Judge, EachWrongResultIsReported) {
+  const std::vector<MapObject> before = {Parcel("1"), Parcel("2")};
+  const auto moved = [](MapObject object) { return Moved(std::move(object), 1, 1); };
+  const auto nudged = [&](int shape, int point, double by) {
+    MapObject object = moved(Parcel("1"));
+    object.Shapes[shape].Points[point].X += by;
+    return object;
+  };
+  MapObject copyLayer = moved(Parcel("3"));
+  MapObject markMoved = moved(Parcel("1"));
+  markMoved.Shapes[1].Points[1].X += 1;
+  MapObject dataLost = moved(Parcel("1"));
+  dataLost.Data.clear();
+  const struct {
+    const char* What;
+    std::vector<MapObject> After;
+    RunCalls Calls;
+    ExpectedRun Expected;
+    const char* Fault;
+  } cases[] = {
+      {"a vertex off by one unit in the last place",
+       {nudged(0, 1, 1.7763568394002505e-15), Parcel("2")},
+       {{"1"}, {}},
+       MoveBy(1, 1, {"1"}),
+       "object 1, written 1 time(s): shape 1, point 2 (kind 1): (11.000000000000002, 1)"},
+      {"the point of kind 3 left behind",
+       {nudged(1, 0, -1), Parcel("2")},
+       {{"1"}, {}},
+       MoveBy(1, 1, {"1"}),
+       "shape 2, point 1 (kind 3): (5, 6), expected (6, 6)"},
+      {"the survey mark moved",
+       {markMoved, Parcel("2")},
+       {{"1"}, {}},
+       MoveBy(1, 1, {"1"}),
+       "shape 2, point 2 (kind 7): (8, 7), expected (7, 7)"},
+      {"the attribute data of a written object lost",
+       {dataLost, Parcel("2")},
+       {{"1"}, {}},
+       MoveBy(1, 1, {"1"}),
+       "object 1: its attribute data changed"},
+      {"an object changed without a write",
+       {moved(Parcel("1")), moved(Parcel("2"))},
+       {{"1"}, {}},
+       MoveBy(1, 1, {"1"}),
+       "object 2, not written: shape 1, point 1 (kind 1): (1, 1), expected (0, 0)"},
+      {"an object written that was not selected",
+       {moved(Parcel("1")), moved(Parcel("2"))},
+       {{"1", "2"}, {}},
+       MoveBy(1, 1, {"1"}),
+       "object 2 was written, though it was not selected"},
+      {"a selected object not written",
+       {moved(Parcel("1")), Parcel("2")},
+       {{"1"}, {}},
+       MoveBy(1, 1, {"1", "2"}),
+       "selected object 2 was written 0 time(s), not 1"},
+      {"a copy in the layer of its source",
+       {Parcel("1"), Parcel("2"), copyLayer},
+       {{}, {{"3", "1"}}},
+       MoveBy(1, 1, {"1"}, 1),
+       "copy 3 (of object 1) is in the layer \"parcels\", not \"copies\""},
+      {"a copy too few",
+       {Parcel("1"), Parcel("2"), copyLayer},
+       {{}, {{"3", "1"}}},
+       MoveBy(1, 1, {"1"}, 2),
+       "selected object 1 has 1 copies, not 2"},
+      {"a new object without its call",
+       {Parcel("1"), Parcel("2"), copyLayer},
+       {{}, {}},
+       MoveBy(1, 1, {"1"}, 1),
+       "1 objects are new on the map, but 0 CreateObject calls succeeded"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::vector<std::string> faults = JudgeRun(before, c.After, c.Calls, c.Expected);
+    EXPECT_THAT(faults, ::testing::Contains(HasSubstr(c.Fault))) << ::testing::PrintToString(faults);
+  }
+}
+
+TEST(Judge, TurnsWithinTheirTolerance) {
+  const double turn = std::acos(-1.0) / 2;
+  ExpectedRun expected = MoveBy(0, 0, {"1"});
+  expected.Transform = [turn](const TM2MapPoint& p) {
+    return TM2MapPoint{p.X * std::cos(turn) - p.Y * std::sin(turn),
+                       p.X * std::sin(turn) + p.Y * std::cos(turn)};
+  };
+  expected.Tolerance = 1e-9;
+  const std::vector<MapObject> before = {{"1", "l", {{{Point(300, 0), Point(0, 0, 7)}, "line"}}, {}}};
+  const auto turnedTo = [](double x) {
+    return std::vector<MapObject>{{"1", "l", {{{Point(x, 300), Point(0, 0, 7)}, "line"}}, {}}};
+  };
+  EXPECT_THAT(JudgeRun(before, turnedTo(2e-7), {{"1"}, {}}, expected), IsEmpty()) << "300 × 1e-9 is 3e-7";
+  EXPECT_THAT(JudgeRun(before, turnedTo(4e-7), {{"1"}, {}}, expected),
+              ElementsAre(HasSubstr("point 1 (kind 1): (4e-07, 300), expected (")));
+}
+
+}  // namespace
+}  // namespace demo
