@@ -3,11 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "demo/MapChanges.h"
+#include "host/M2Interfaces.h"
+#include "platform/InterfacePtr.h"
+#include "refhost/RefHost.h"
 
 namespace demo {
 namespace {
@@ -188,6 +192,66 @@ TEST(Judge, TurnsWithinTheirTolerance) {
   EXPECT_THAT(JudgeRun(before, turnedTo(2e-7), {{"1"}, {}}, expected), IsEmpty()) << "300 × 1e-9 is 3e-7";
   EXPECT_THAT(JudgeRun(before, turnedTo(4e-7), {{"1"}, {}}, expected),
               ElementsAre(HasSubstr("point 1 (kind 1): (4e-07, 300), expected (")));
+}
+
+}  // namespace
+}  // namespace demo
+
+namespace demo {
+namespace {
+
+// A run's host calls as the add-on makes them, on a host with its journal: in place, or in
+// chains of copies, each copy made after reading the one before.
+std::vector<std::string> MakeRunCalls(refhost::Host& host, const std::vector<std::string>& selection,
+                                      int copies) {
+  auto* objects = host.Service<IM2MapObjects>();
+  platform::InterfacePtr<IM2ShapeList> shapes;
+  EXPECT_EQ(objects->CreateShapeList(shapes.Out()), S_OK);
+  std::vector<std::string> made;
+  for (const std::string& selected : selection) {
+    TM2ID current = TM2ID::From(selected);
+    for (int pass = 0; pass < std::max(copies, 1); ++pass) {
+      platform::InterfacePtr<IM2ShapeList> read;
+      EXPECT_EQ(objects->GetObjectShapes(&current, read.Out()), S_OK);
+      if (copies == 0) {
+        EXPECT_EQ(objects->SetObjectShapes(&current, shapes.Get()), S_OK);
+        continue;
+      }
+      const TM2ID layer = TM2ID::From("copies");
+      TM2ID copy{};
+      EXPECT_EQ(objects->CreateObject(&layer, shapes.Get(), &copy), S_OK);
+      made.emplace_back(copy.Text());
+      current = copy;
+    }
+  }
+  return made;
+}
+
+TEST(Judge, TheHostsCountsGiveWhatTheJournalGivesForARun) {
+  for (const int copies : {0, 1, 3}) {
+    SCOPED_TRACE(copies);
+    refhost::Host host;
+    host.AddLayer("copies");
+    host.AddLayer("parcels");
+    const std::vector<std::string> selection = {host.AddObject("parcels", {{{Point(0, 0)}, "area"}}),
+                                                host.AddObject("parcels", {{{Point(5, 5)}, "area"}})};
+    host.AddObject("parcels", {{{Point(9, 9)}, "area"}});
+    const std::size_t from = host.Journal().size();
+    host.ClearWrites();
+    const std::vector<std::string> made = MakeRunCalls(host, selection, copies);
+
+    const RunCalls journal = CallsOfRun(host.Journal(), from, made);
+    const RunCalls counts = CallsFromCounts(host, selection, copies);
+    EXPECT_EQ(counts.Written, journal.Written);
+    ASSERT_EQ(counts.Created.size(), journal.Created.size());
+    for (std::size_t i = 0; i < counts.Created.size(); ++i) {
+      EXPECT_EQ(counts.Created[i].ID, journal.Created[i].ID) << i;
+      EXPECT_EQ(counts.Created[i].Source, journal.Created[i].Source) << i;
+    }
+    EXPECT_EQ(journal.Written.size(), copies == 0 ? selection.size() : 0u);
+    EXPECT_EQ(journal.Created.size(), selection.size() * copies);
+    EXPECT_TRUE(host.AllReleased()) << host.HeldReferencesText();
+  }
 }
 
 }  // namespace
