@@ -26,7 +26,10 @@ run_session() {
   rm -rf "${out:?}/$name"
   tests/wine/run-in-wine.sh "$session" "$program" "$@" "$out/$name"
   if command -v rsvg-convert >/dev/null; then
-    for svg in "$out/$name"/*.svg; do rsvg-convert -o "${svg%.svg}.png" "$svg"; done
+    for svg in "$out/$name"/*.svg; do
+      [ -e "$svg" ] || continue  # a map too large for pictures has none
+      rsvg-convert -o "${svg%.svg}.png" "$svg"
+    done
   fi
 }
 
