@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts and ends the Wine session of one build: an Xvfb on a free display of its own and a
 # Wine prefix inside the build tree. A DISPLAY that the machine already has is left alone;
-# the Xvfb started here is ended by its process id.
+# the Xvfb started here is ended by its process id. With M2_WINE_DISPLAY set (":0", say), the
+# session uses that display instead of starting an Xvfb, and leaves it running at the end.
 #   session.sh start SESSION_DIR [DESKTOP_PROGRAM]
 #   session.sh stop SESSION_DIR
 set -eu
@@ -28,14 +29,18 @@ stop() {
 start() {
   stop
   local n=90
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$session/xvfb.log" 2>&1 &
-  echo $! >"$session/xvfb.pid"
-  for _ in $(seq 100); do
-    [ -e "/tmp/.X11-unix/X$n" ] && break
-    kill -0 "$(cat "$session/xvfb.pid")" 2>/dev/null || { echo "Xvfb :$n did not start" >&2; exit 1; }
-    sleep 0.1
-  done
+  if [ -n "${M2_WINE_DISPLAY:-}" ]; then
+    n=${M2_WINE_DISPLAY#:}
+  else
+    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$session/xvfb.log" 2>&1 &
+    echo $! >"$session/xvfb.pid"
+    for _ in $(seq 100); do
+      [ -e "/tmp/.X11-unix/X$n" ] && break
+      kill -0 "$(cat "$session/xvfb.pid")" 2>/dev/null || { echo "Xvfb :$n did not start" >&2; exit 1; }
+      sleep 0.1
+    done
+  fi
   echo ":$n" >"$session/display"
   export DISPLAY=":$n"
   if [ ! -d "$WINEPREFIX/drive_c/windows" ]; then
