@@ -125,6 +125,39 @@ platform::TBounds PlaceOf(HWND window) {
   return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
 }
 
+namespace {
+
+bool IsKind(HWND window, std::wstring_view kind) {
+  const std::wstring actual = ClassOf(window);
+  return actual.size() == kind.size() && _wcsnicmp(actual.c_str(), kind.data(), kind.size()) == 0;
+}
+
+}  // namespace
+
+HWND ChildWithText(HWND window, std::wstring_view kind, std::string_view text) {
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    if (IsKind(child, kind) && WindowTextCp1251(child) == text) return child;
+  return nullptr;
+}
+
+HWND ChildRightOf(HWND window, std::string_view label, std::wstring_view kind) {
+  const HWND labelControl = ChildWithText(window, L"Static", label);
+  if (!labelControl) return nullptr;
+  const platform::TBounds at = PlaceOf(labelControl);
+  HWND best = nullptr;
+  int bestLeft = 0;
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    const platform::TBounds place = PlaceOf(child);
+    const bool sameLine = place.Top < at.Top + at.Height && at.Top < place.Top + place.Height;
+    if (!IsKind(child, kind) || !sameLine || place.Left < at.Left + at.Width) continue;
+    if (!best || place.Left < bestLeft) {
+      best = child;
+      bestLeft = place.Left;
+    }
+  }
+  return best;
+}
+
 void ClickAt(HWND window, int x, int y) {
   SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
   SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));

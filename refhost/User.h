@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Forms.h"
@@ -41,6 +42,11 @@ std::wstring WindowText(HWND window);
 std::string WindowTextCp1251(HWND window);
 std::wstring ClassOf(HWND window);
 platform::TBounds PlaceOf(HWND window);
+// A child control of the window of that class (any case) that shows the text (Windows-1251),
+// or null: a control as the user finds it by what it shows.
+HWND ChildWithText(HWND window, std::wstring_view kind, std::string_view text);
+// The child control of that class nearest to the right of the label, on its line, or null.
+HWND ChildRightOf(HWND window, std::string_view label, std::wstring_view kind);
 #endif
 
 }  // namespace refhost

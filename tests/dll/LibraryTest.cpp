@@ -16,9 +16,12 @@
 #include <vector>
 
 #include "tests/support/Junk.h"
+#include "tests/support/ProductLibrary.h"
 #include "tests/support/Registry.h"
 
 namespace {
+
+using testsupport::ProductLibraryPath;
 
 using testsupport::Junk;
 
@@ -69,16 +72,6 @@ std::wstring Utf16FromCp1251(const char* text, std::size_t length) {
 }
 
 // --- the library, loaded as a host loads it ---
-
-// The folder of this test program, where the build puts the DLL.
-std::wstring ProgramFolder() {
-  wchar_t path[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path, length);
-  return folder.substr(0, folder.find_last_of(L'\\') + 1);
-}
-
-std::wstring LibraryPath() { return ProgramFolder() + L"objops.dll"; }
 
 class Library {
  public:
@@ -183,7 +176,7 @@ class RegistryTest : public ::testing::Test {
 // --- tests ---
 
 TEST(LibraryExports, EachIsFoundByNameAndByItsOrdinal) {
-  const Library library(LibraryPath());
+  const Library library(ProductLibraryPath());
   ASSERT_NE(library.Module(), nullptr) << "LoadLibrary failed: " << GetLastError();
   const struct {
     const char* name;
@@ -203,7 +196,7 @@ TEST(LibraryExports, EachIsFoundByNameAndByItsOrdinal) {
 using ClassRegistration = RegistryTest;
 
 TEST_F(ClassRegistration, MapsTheClassToTheLibraryAndCoCreateInstanceFindsIt) {
-  const Library library(LibraryPath());
+  const Library library(ProductLibraryPath());
   ASSERT_NE(library.Module(), nullptr);
   ASSERT_EQ(library.RegisterServer(), S_OK);
 
@@ -214,7 +207,7 @@ TEST_F(ClassRegistration, MapsTheClassToTheLibraryAndCoCreateInstanceFindsIt) {
   EXPECT_EQ(classKey.SubkeyCount(), 1u) << "only InprocServer32: no ProgID";
   const Key serverKey(HKEY_CLASSES_ROOT, kServerKey);
   ASSERT_TRUE(serverKey);
-  EXPECT_EQ(serverKey.String(L""), LibraryPath());
+  EXPECT_EQ(serverKey.String(L""), ProductLibraryPath());
   EXPECT_EQ(serverKey.String(L"ThreadingModel"), std::nullopt);
   EXPECT_EQ(serverKey.ValueCount(), 1u);
 
@@ -248,7 +241,7 @@ TEST_F(ClassRegistration, ALibraryPathWithABlankIsRegisteredInItsShortForm) {
   const std::wstring folder = std::wstring(temp) + L"object operations";
   const std::wstring copy = folder + L"\\objops.dll";
   CreateDirectoryW(folder.c_str(), nullptr);
-  ASSERT_TRUE(CopyFileW(LibraryPath().c_str(), copy.c_str(), FALSE)) << GetLastError();
+  ASSERT_TRUE(CopyFileW(ProductLibraryPath().c_str(), copy.c_str(), FALSE)) << GetLastError();
   wchar_t shortPath[MAX_PATH];
   ASSERT_GT(GetShortPathNameW(copy.c_str(), shortPath, MAX_PATH), 0u);
   {
@@ -272,7 +265,7 @@ const std::wstring kAppliedA1Key = L"Software\\Albea\\GIS\\AppliedAddOns\\A1\\" 
 using HostRegistration = RegistryTest;
 
 TEST_F(HostRegistration, WritesTheCaptionAndTheActiveFlagUnderTheChosenKey) {
-  const Library library(LibraryPath());
+  const Library library(ProductLibraryPath());
   ASSERT_NE(library.Module(), nullptr);
   const struct {
     const char* appliedId;
@@ -302,7 +295,7 @@ TEST_F(HostRegistration, WritesTheCaptionAndTheActiveFlagUnderTheChosenKey) {
 }
 
 TEST_F(HostRegistration, ASecondCallWithTheOtherFlagChangesOnlyActive) {
-  const Library library(LibraryPath());
+  const Library library(ProductLibraryPath());
   ASSERT_NE(library.Module(), nullptr);
   EXPECT_EQ(library.RegisterAddOn(nullptr, TRUE), S_OK);
   EXPECT_EQ(library.RegisterAddOn(nullptr, FALSE), S_OK);
@@ -317,7 +310,7 @@ TEST_F(HostRegistration, ASecondCallWithTheOtherFlagChangesOnlyActive) {
 }
 
 TEST_F(HostRegistration, AKeyThatCannotBeCreatedFailsWithoutAMessage) {
-  const Library library(LibraryPath());
+  const Library library(ProductLibraryPath());
   ASSERT_NE(library.Module(), nullptr);
   const std::string tooLongName(300, 'A');  // a key name has at most 255 characters
   // A message box would stop the test here: the failure is reported to no one.
@@ -327,7 +320,7 @@ TEST_F(HostRegistration, AKeyThatCannotBeCreatedFailsWithoutAMessage) {
 }
 
 TEST(ClassObject, IsTheAddOnsFactoryAndNothingElse) {
-  const Library library(LibraryPath());
+  const Library library(ProductLibraryPath());
   ASSERT_NE(library.Module(), nullptr);
 
   void* object = Junk();

@@ -20,6 +20,7 @@
 #include "platform/InterfacePtr.h"
 #include "refhost/RefHost.h"
 #include "refhost/User.h"
+#include "tests/support/ProductLibrary.h"
 #include "tests/support/Registry.h"
 
 namespace {
@@ -31,11 +32,7 @@ using ServerFunction = HRESULT(__stdcall*)();
 
 constexpr GUID kAddOnClass = {0x64AECBE0, 0xADD6, 0x429C, {0x9C, 0x60, 0x14, 0x14, 0x3B, 0xF0, 0x5A, 0x1C}};
 
-std::wstring LibraryPath() {
-  wchar_t path[MAX_PATH];
-  std::wstring program(path, GetModuleFileNameW(nullptr, path, MAX_PATH));
-  return program.substr(0, program.find_last_of(L'\\') + 1) + L"objops.dll";
-}
+using testsupport::ProductLibraryPath;
 
 // The system's default IME window of a thread comes and goes with the thread's first and last
 // window; it is not the add-on's.
@@ -75,7 +72,7 @@ std::vector<HGDIOBJ> Glyphs(IM2MacroAttrsList& list) {
 // With closeMapView the host closes its map view, which drops the point selector, before it
 // unloads the library; else the unload takes the selector off the view.
 void RunSession(refhost::Host& host, bool closeMapView) {
-  HMODULE library = LoadLibraryW(LibraryPath().c_str());
+  HMODULE library = LoadLibraryW(ProductLibraryPath().c_str());
   ASSERT_NE(library, nullptr) << GetLastError();
   const auto getClassObject = reinterpret_cast<GetClassObjectFunction>(
       reinterpret_cast<void*>(GetProcAddress(library, "DllGetClassObject")));
@@ -151,7 +148,7 @@ class ComLoadedLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
     testsupport::RemoveRegistration();
-    const HMODULE library = LoadLibraryW(LibraryPath().c_str());
+    const HMODULE library = LoadLibraryW(ProductLibraryPath().c_str());
     ASSERT_NE(library, nullptr) << GetLastError();
     const auto registerServer = reinterpret_cast<ServerFunction>(
         reinterpret_cast<void*>(GetProcAddress(library, "DllRegisterServer")));

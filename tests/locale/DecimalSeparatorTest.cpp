@@ -20,6 +20,7 @@
 #include "platform/text.h"
 #include "refhost/RefHost.h"
 #include "refhost/User.h"
+#include "tests/support/ProductLibrary.h"
 
 namespace {
 
@@ -31,12 +32,6 @@ constexpr GUID kAddOnClass = {0x64AECBE0, 0xADD6, 0x429C, {0x9C, 0x60, 0x14, 0x1
 constexpr std::int32_t kMoveCommand = 1;
 
 char userSeparator = 0;  // the program's argument
-
-std::wstring LibraryPath() {
-  wchar_t path[MAX_PATH];
-  const std::wstring program(path, GetModuleFileNameW(nullptr, path, MAX_PATH));
-  return program.substr(0, program.find_last_of(L'\\') + 1) + L"objops.dll";
-}
 
 struct Found {
   std::wstring caption;
@@ -59,40 +54,6 @@ HWND OwnWindow(const std::wstring& caption) {
   Found found{caption, nullptr};
   EnumWindows(&FindOwnWindow, reinterpret_cast<LPARAM>(&found));
   return found.window;
-}
-
-RECT PlaceIn(HWND window, HWND control) {
-  RECT place{};
-  GetWindowRect(control, &place);
-  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
-  return place;
-}
-
-std::vector<HWND> Controls(HWND window, const std::wstring& kind) {
-  std::vector<HWND> controls;
-  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-    if (_wcsicmp(refhost::ClassOf(child).c_str(), kind.c_str()) == 0) controls.push_back(child);
-  return controls;
-}
-
-HWND ControlWithText(HWND window, const std::wstring& kind, const std::wstring& text) {
-  for (HWND control : Controls(window, kind))
-    if (refhost::WindowText(control) == text) return control;
-  return nullptr;
-}
-
-// The edit box nearest to the right of the label, on its line, as the user finds it.
-HWND EditNextTo(HWND window, const std::wstring& label) {
-  const HWND labelControl = ControlWithText(window, L"Static", label);
-  if (!labelControl) return nullptr;
-  const RECT at = PlaceIn(window, labelControl);
-  HWND best = nullptr;
-  for (HWND edit : Controls(window, L"Edit")) {
-    const RECT place = PlaceIn(window, edit);
-    if (place.top >= at.bottom || at.top >= place.bottom || place.left < at.right) continue;
-    if (!best || place.left < PlaceIn(window, best).left) best = edit;
-  }
-  return best;
 }
 
 void ClickCentre(HWND control) {
@@ -120,7 +81,7 @@ TEST(UserDecimalSeparator, TheMoveWindowReadsNumbersWithItAndRefusesTheOtherSepa
       << "the user's setting did not reach this process";
   const char other = userSeparator == ',' ? '.' : ',';
 
-  const HMODULE library = LoadLibraryW(LibraryPath().c_str());
+  const HMODULE library = LoadLibraryW(testsupport::ProductLibraryPath().c_str());
   ASSERT_NE(library, nullptr) << GetLastError();
   const auto getClassObject = reinterpret_cast<GetClassObjectFunction>(
       reinterpret_cast<void*>(GetProcAddress(library, "DllGetClassObject")));
@@ -138,9 +99,9 @@ TEST(UserDecimalSeparator, TheMoveWindowReadsNumbersWithItAndRefusesTheOtherSepa
 
     const HWND window = OwnWindow(L"Перемещение");
     ASSERT_NE(window, nullptr) << "the move window did not open";
-    const HWND x = EditNextTo(window, L"X");
-    const HWND y = EditNextTo(window, L"Y");
-    const HWND run = ControlWithText(window, L"Button", L"Выполнить");
+    const HWND x = refhost::ChildRightOf(window, "X", L"Edit");
+    const HWND y = refhost::ChildRightOf(window, "Y", L"Edit");
+    const HWND run = refhost::ChildWithText(window, L"Button", "Выполнить"_cp1251);
     ASSERT_TRUE(x && y && run);
 
     const struct {

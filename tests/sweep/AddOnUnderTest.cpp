@@ -11,6 +11,7 @@
 #include <commctrl.h>
 
 #include "platform/Handle.h"
+#include "tests/support/ProductLibrary.h"
 #else
 #include "addon/M2CustomAddon.h"
 #include "host/M2Addon.h"
@@ -35,12 +36,6 @@ namespace {
 
 using GetClassObjectFunction = HRESULT(__stdcall*)(const GUID* classId, const GUID* iid, void** object);
 using CanUnloadNowFunction = HRESULT(__stdcall*)();
-
-std::wstring LibraryPath() {
-  wchar_t path[MAX_PATH];
-  std::wstring program(path, GetModuleFileNameW(nullptr, path, MAX_PATH));
-  return program.substr(0, program.find_last_of(L'\\') + 1) + L"objops.dll";
-}
 
 struct OwnedSearch {
   HWND Owner;
@@ -88,24 +83,13 @@ class RealToolWindow final : public ToolWindow {
   }
 
   HWND Find(const wchar_t* kind, std::string_view text) const {
-    for (HWND child = GetWindow(window_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-      if (refhost::ClassOf(child) == kind && refhost::WindowTextCp1251(child) == text) return child;
+    if (const HWND control = refhost::ChildWithText(window_, kind, text)) return control;
     throw std::runtime_error("the window shows no control " + platform::Cp1251ToUtf8(text));
   }
 
-  // The control of the kind nearest to the right of the label, on its line.
   HWND RightOf(std::string_view label, const wchar_t* kind) const {
-    const platform::TBounds of = refhost::PlaceOf(Find(L"Static", label));
-    HWND best = nullptr;
-    int bestLeft = 0;
-    for (HWND child = GetWindow(window_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-      const platform::TBounds place = refhost::PlaceOf(child);
-      const bool sameLine = place.Top < of.Top + of.Height && of.Top < place.Top + place.Height;
-      if (refhost::ClassOf(child) != kind || !sameLine || place.Left < of.Left + of.Width) continue;
-      if (!best || place.Left < bestLeft) best = child, bestLeft = place.Left;
-    }
-    if (!best) throw std::runtime_error("no control next to " + platform::Cp1251ToUtf8(label));
-    return best;
+    if (const HWND control = refhost::ChildRightOf(window_, label, kind)) return control;
+    throw std::runtime_error("no control next to " + platform::Cp1251ToUtf8(label));
   }
 
   HWND window_;
@@ -120,7 +104,7 @@ struct AddOnUnderTest::Library {
 };
 
 AddOnUnderTest::AddOnUnderTest() : library_(std::make_unique<Library>()) {
-  library_->Module.Reset(LoadLibraryW(LibraryPath().c_str()));
+  library_->Module.Reset(LoadLibraryW(testsupport::ProductLibraryPath().c_str()));
   if (!library_->Module) throw std::runtime_error("objops.dll does not load");
   library_->GetClassObject = reinterpret_cast<GetClassObjectFunction>(
       reinterpret_cast<void*>(GetProcAddress(library_->Module.Get(), "DllGetClassObject")));
