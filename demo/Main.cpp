@@ -1,12 +1,13 @@
 // The reference host program: the add-on library at work in the reference host, on a map
 // read from GeoJSON, driven by a script of what its user does.
 //
-//   refhost.exe [--label PROPERTY] [--no-labels] [--library objops.dll] MAP.geojson SCRIPT OUTPUT-FOLDER
+//   refhost.exe [--label PROPERTY] [--no-labels] [--library objops.dll] [--memory-limit MB]
+//               MAP.geojson SCRIPT OUTPUT-FOLDER
 //
 // It installs the library (both registrations), creates the add-on through COM, attaches it,
 // builds its menu and toolbar, runs the script, then detaches, releases and uninstalls it.
 // The output folder receives transcript.txt, result.geojson, before.svg, after.svg and the
-// glyphs as glyph-<ID>.bmp (no pictures for a map of more than 500 000 points); the transcript
+// glyphs as glyph-<ID>.bmp; the transcript
 // is written line by line as the session goes. The exit code is 0 when every step succeeded
 // and nothing was left referenced on either side, 1 when a step failed or something was
 // left, 2 for wrong arguments, 3 when COM cannot start, 4 when memory ran out, 5 when the
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -27,6 +29,7 @@
 #include "demo/AddOnSession.h"
 #include "demo/MainWindow.h"
 #include "demo/MapChanges.h"
+#include "demo/MemoryLimit.h"
 #include "demo/Script.h"
 #include "demo/ScriptedSession.h"
 #include "demo/Transcript.h"
@@ -46,11 +49,13 @@ struct Arguments {
   fs::path Output;
   fs::path Library;
   std::string LabelProperty = "label";
-  bool PictureLabels = true;  // --no-labels: pictures without labels
+  bool PictureLabels = true;    // --no-labels: pictures without labels
+  std::size_t MemoryLimit = 0;  // --memory-limit, in bytes; 0: none
 };
 
 constexpr char kUsage[] =
-    "usage: refhost.exe [--label PROPERTY] [--no-labels] [--library DLL] MAP.geojson SCRIPT OUTPUT-FOLDER\n";
+    "usage: refhost.exe [--label PROPERTY] [--no-labels] [--library DLL] [--memory-limit MB]\n"
+    "                   MAP.geojson SCRIPT OUTPUT-FOLDER\n";
 
 std::string Utf8(const std::wstring& wide) {
   return platform::Cp1251ToUtf8(platform::Utf16ToCp1251(std::u16string(wide.begin(), wide.end())));
@@ -75,6 +80,16 @@ bool ParseArguments(Arguments& arguments) {
         arguments.Library = words[++i];
     } else if (word == L"--no-labels") {
       arguments.PictureLabels = false;
+    } else if (word == L"--memory-limit" && i + 1 < count) {
+      // A whole number of megabytes, 1 to 4095.
+      const std::wstring megabytes = words[++i];
+      wchar_t* end = nullptr;
+      const unsigned long value = std::wcstoul(megabytes.c_str(), &end, 10);
+      if (megabytes.empty() || *end != L'\0' || megabytes[0] == L'-' || value < 1 || value > 4095) {
+        LocalFree(words);
+        return false;
+      }
+      arguments.MemoryLimit = static_cast<std::size_t>(value) << 20;
     } else {
       positional.push_back(word);
     }
@@ -129,8 +144,8 @@ std::string SizeText(const refmap::MapSize& size) {
 }
 
 // The before and after pictures in one frame, the new and changed objects marked.
-void DrawPictures(const Arguments& arguments, const std::vector<refhost::MapObject>& before,
-                  const std::vector<refhost::MapObject>& after, const ScriptedSession& session) {
+void DrawPictures(const Arguments& arguments, const std::vector<refhost::SharedObject>& before,
+                  const std::vector<refhost::SharedObject>& after, const ScriptedSession& session) {
   refmap::Picture first;
   first.Title = "Before: " + Utf8(arguments.Map.filename().wstring());
   first.Objects = before;
@@ -140,9 +155,10 @@ void DrawPictures(const Arguments& arguments, const std::vector<refhost::MapObje
   second.Objects = after;
   second.Marked = session.Marked();
   second.Clicks = session.Clicks();
-  const MapChanges changes = ChangesBetween(before, after);
-  second.NewObjects.insert(changes.Created.begin(), changes.Created.end());
-  second.ChangedObjects.insert(changes.Changed.begin(), changes.Changed.end());
+  // What the add-on's calls did, whether or not a coordinate moved.
+  second.NewObjects = session.Created();
+  for (const std::string& id : session.Written())
+    if (!session.Created().count(id)) second.ChangedObjects.insert(id);
   const std::optional<SetView>& view = session.View();
   const refmap::Frame frame = view ? refmap::Frame{view->MinX, view->MinY, view->MaxX, view->MaxY}
                                    : refmap::DefaultFrame(before, second);
@@ -150,9 +166,9 @@ void DrawPictures(const Arguments& arguments, const std::vector<refhost::MapObje
   WriteFile(arguments.Output / "after.svg", refmap::DrawSvg(second, frame));
 }
 
-// Maps of more points get no pictures: an SVG of millions of points helps no one, and the
-// map as it was would have to be kept for it.
-constexpr std::size_t kMaxPicturePoints = 500'000;
+// On maps of more points the host keeps no journal: it holds a record of every call, some for
+// each point of a run.
+constexpr std::size_t kMaxJournalPoints = 500'000;
 
 // The exit codes besides 0 (the session ended well) and 1 (a step failed or something was
 // left held).
@@ -192,12 +208,11 @@ int Run(const Arguments& arguments) {
         std::snprintf(took, sizeof took, "%.0f ms", readMs);
         transcript.Line("  " + SizeText(size) + ", read in " + took);
         const std::vector<Step> steps = ParseScript(ReadFile(arguments.Script));
-        const bool pictures = size.Points <= kMaxPicturePoints;
-        // The journal keeps a record of every call, some for each point of a run: on a larger
-        // map a run is judged from the host's counts of what it wrote.
-        host.SetJournalling(pictures);
-        const std::vector<refhost::MapObject> before =
-            pictures ? MapObjects(host) : std::vector<refhost::MapObject>();
+        // On a larger map a run is judged from the host's counts of what it wrote.
+        host.SetJournalling(size.Points <= kMaxJournalPoints);
+        // The map as it was, for the pictures: a look that shares the host's points, which
+        // costs only the points that the session's runs replace.
+        const std::vector<refhost::SharedObject> before = host.SharedObjects();
 
         addOn.Install(arguments.Library);
         addOn.Create();
@@ -220,13 +235,12 @@ int Run(const Arguments& arguments) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - writing).count();
         std::snprintf(took, sizeof took, "%.0f ms", writeMs);
         transcript.Line("  result.geojson: " + SizeText(refmap::SizeOf(host)) + ", written in " + took);
-        if (pictures) {
-          DrawPictures(arguments, before, MapObjects(host), session);
-          transcript.Line("  before.svg and after.svg drawn");
-        } else {
-          transcript.Line("  no pictures: the map has more than " + std::to_string(kMaxPicturePoints) +
-                          " points");
-        }
+        const auto drawing = std::chrono::steady_clock::now();
+        DrawPictures(arguments, before, host.SharedObjects(), session);
+        const double drawMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawing).count();
+        std::snprintf(took, sizeof took, "%.0f ms", drawMs);
+        transcript.Line(std::string("  before.svg and after.svg drawn in ") + took);
         addOn.Detach();
         addOn.Release();
         addOn.Uninstall(arguments.Library);
@@ -269,6 +283,7 @@ int main() {
     std::fputs(demo::kUsage, stderr);
     return demo::kUsageError;
   }
+  demo::SetMemoryLimit(arguments.MemoryLimit);
   if (FAILED(CoInitialize(nullptr))) {
     std::fputs("refhost: COM could not be started\n", stderr);
     return demo::kNoCom;

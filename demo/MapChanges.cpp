@@ -11,10 +11,16 @@
 
 namespace demo {
 
-std::vector<refhost::MapObject> MapObjects(const refhost::Host& host) {
-  std::vector<refhost::MapObject> objects;
-  for (const std::string& id : host.ObjectIDs()) objects.push_back(host.Object(id));
-  return objects;
+std::vector<refhost::SharedObject> Shared(const std::vector<refhost::MapObject>& objects) {
+  std::vector<refhost::SharedObject> shared;
+  shared.reserve(objects.size());
+  for (const refhost::MapObject& object : objects) {
+    refhost::SharedObject& look = shared.emplace_back(refhost::SharedObject{
+        object.ID, object.Layer, {}, std::make_shared<const refhost::Attributes>(object.Data)});
+    for (const refhost::Shape& shape : object.Shapes)
+      look.Shapes.push_back({std::make_shared<const std::vector<TM2Point>>(shape.Points), shape.Style});
+  }
+  return shared;
 }
 
 bool SamePoints(const std::vector<TM2Point>& a, const std::vector<TM2Point>& b) {
@@ -24,36 +30,13 @@ bool SamePoints(const std::vector<TM2Point>& a, const std::vector<TM2Point>& b) 
 
 namespace {
 
-bool SameShapes(const std::vector<refhost::Shape>& a, const std::vector<refhost::Shape>& b) {
+bool SameShapes(const std::vector<refhost::SharedShape>& a, const std::vector<refhost::SharedShape>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i].Style != b[i].Style || !SamePoints(a[i].Points, b[i].Points)) return false;
+    if (a[i].Style != b[i].Style || (a[i].Points != b[i].Points && !SamePoints(*a[i].Points, *b[i].Points)))
+      return false;
   return true;
 }
-
-}  // namespace
-
-MapChanges ChangesBetween(const std::vector<refhost::MapObject>& before,
-                          const std::vector<refhost::MapObject>& after) {
-  std::unordered_map<std::string, const refhost::MapObject*> earlier;
-  for (const refhost::MapObject& object : before) earlier.emplace(object.ID, &object);
-  MapChanges changes;
-  for (const refhost::MapObject& object : after) {
-    const auto found = earlier.find(object.ID);
-    if (found == earlier.end()) {
-      changes.Created.push_back(object.ID);
-    } else if (!SameShapes(found->second->Shapes, object.Shapes)) {
-      changes.Changed.push_back(object.ID);
-    }
-  }
-  return changes;
-}
-
-}  // namespace demo
-
-namespace demo {
-
-namespace {
 
 // The text between the quotes after `name=` in a journal entry's arguments.
 std::string QuotedArgument(const std::string& args, std::string_view name) {
@@ -76,9 +59,12 @@ std::string Number(double value) {
 
 std::string PointText(double x, double y) { return "(" + Number(x) + ", " + Number(y) + ")"; }
 
-// Shapes transformed `passes` times.
-std::vector<refhost::Shape> Transformed(std::vector<refhost::Shape> shapes, int passes,
+// Shapes transformed `passes` times: copies of the looked-at points, one object at a time.
+std::vector<refhost::Shape> Transformed(const std::vector<refhost::SharedShape>& looked, int passes,
                                         const ExpectedRun& expected) {
+  std::vector<refhost::Shape> shapes;
+  shapes.reserve(looked.size());
+  for (const refhost::SharedShape& shape : looked) shapes.push_back({*shape.Points, shape.Style});
   for (int pass = 0; pass < passes; ++pass)
     for (refhost::Shape& shape : shapes)
       for (TM2Point& point : shape.Points)
@@ -91,15 +77,15 @@ std::vector<refhost::Shape> Transformed(std::vector<refhost::Shape> shapes, int 
 }
 
 // The first difference between the shapes and the expected ones; empty when there is none.
-std::string ShapesDiffer(const std::vector<refhost::Shape>& got, const std::vector<refhost::Shape>& wanted,
-                         double tolerance) {
+std::string ShapesDiffer(const std::vector<refhost::SharedShape>& got,
+                         const std::vector<refhost::Shape>& wanted, double tolerance) {
   if (got.size() != wanted.size())
     return std::to_string(got.size()) + " shapes, not " + std::to_string(wanted.size());
   for (std::size_t s = 0; s < got.size(); ++s) {
     const std::string shape = "shape " + std::to_string(s + 1);
     if (got[s].Style != wanted[s].Style)
       return shape + ": style \"" + got[s].Style + "\", not \"" + wanted[s].Style + "\"";
-    const std::vector<TM2Point>& g = got[s].Points;
+    const std::vector<TM2Point>& g = *got[s].Points;
     const std::vector<TM2Point>& w = wanted[s].Points;
     if (g.size() != w.size())
       return shape + ": " + std::to_string(g.size()) + " points, not " + std::to_string(w.size());
@@ -145,36 +131,38 @@ RunCalls CallsOfRun(const std::vector<refhost::Call>& journal, std::size_t from,
   return calls;
 }
 
-std::vector<std::string> JudgeRun(const std::vector<refhost::MapObject>& before,
-                                  const std::vector<refhost::MapObject>& after, const RunCalls& calls,
+std::vector<std::string> JudgeRun(const std::vector<refhost::SharedObject>& before,
+                                  const std::vector<refhost::SharedObject>& after, const RunCalls& calls,
                                   const ExpectedRun& expected) {
   std::vector<std::string> faults;
-  std::unordered_map<std::string, const refhost::MapObject*> earlier;
-  std::unordered_map<std::string, const refhost::MapObject*> now;
-  for (const refhost::MapObject& object : before) earlier.emplace(object.ID, &object);
-  for (const refhost::MapObject& object : after) now.emplace(object.ID, &object);
+  std::unordered_map<std::string, const refhost::SharedObject*> earlier;
+  std::unordered_map<std::string, const refhost::SharedObject*> now;
+  for (const refhost::SharedObject& object : before) earlier.emplace(object.ID, &object);
+  for (const refhost::SharedObject& object : after) now.emplace(object.ID, &object);
 
   std::size_t newCount = 0;
-  for (const refhost::MapObject& object : after) newCount += earlier.count(object.ID) == 0;
+  for (const refhost::SharedObject& object : after) newCount += earlier.count(object.ID) == 0;
   if (newCount != calls.Created.size())
     faults.push_back(std::to_string(newCount) + " objects are new on the map, but " +
                      std::to_string(calls.Created.size()) + " CreateObject calls succeeded");
 
   std::map<std::string, int> writes;
   for (const std::string& id : calls.Written) ++writes[id];
-  for (const refhost::MapObject& object : before) {
+  for (const refhost::SharedObject& object : before) {
     const auto found = now.find(object.ID);
     const std::string name = "object " + object.ID;
     if (found == now.end()) {
       faults.push_back(name + " is gone from the map");
       continue;
     }
-    const refhost::MapObject& got = *found->second;
+    const refhost::SharedObject& got = *found->second;
     if (got.Layer != object.Layer)
       faults.push_back(name + " moved to the layer \"" + platform::Cp1251ToUtf8(got.Layer) + "\"");
-    if (got.Data != object.Data) faults.push_back(name + ": its attribute data changed");
+    if (got.Data != object.Data && *got.Data != *object.Data)
+      faults.push_back(name + ": its attribute data changed");
     const auto written = writes.find(object.ID);
     const int passes = written == writes.end() ? 0 : written->second;
+    if (passes == 0 && SameShapes(got.Shapes, object.Shapes)) continue;
     const std::string differs = ShapesDiffer(got.Shapes, Transformed(object.Shapes, passes, expected),
                                              passes ? expected.Tolerance : 0.0);
     if (!differs.empty())
@@ -199,16 +187,16 @@ std::vector<std::string> JudgeRun(const std::vector<refhost::MapObject>& before,
     rootOf[copy.ID] = original;
     ++copiesOf[original];
     if (writes.count(copy.ID)) faults.push_back(name + " was written after it was made");
-    const refhost::MapObject& got = *self->second;
+    const refhost::SharedObject& got = *self->second;
     const std::string of = name + " (of object " + copy.Source + ")";
     if (got.Layer != expected.Layer)
       faults.push_back(of + " is in the layer \"" + platform::Cp1251ToUtf8(got.Layer) + "\", not \"" +
                        platform::Cp1251ToUtf8(expected.Layer) + "\"");
     const auto originalObject = now.find(original);
     const refhost::Attributes wantedData = expected.Semantics && originalObject != now.end()
-                                               ? originalObject->second->Data
+                                               ? *originalObject->second->Data
                                                : refhost::Attributes{};
-    if (got.Data != wantedData)
+    if (*got.Data != wantedData)
       faults.push_back(of + (expected.Semantics ? " does not carry the attribute data of object " + original
                                                 : " has attribute data, though none was to be copied"));
     const std::string differs =

@@ -11,19 +11,11 @@
 
 namespace demo {
 
-// The objects of the map, in creation order.
-std::vector<refhost::MapObject> MapObjects(const refhost::Host& host);
+// Objects as a look at the map takes them, from objects made elsewhere.
+std::vector<refhost::SharedObject> Shared(const std::vector<refhost::MapObject>& objects);
 
 // Two contours with the same points, byte for byte.
 bool SamePoints(const std::vector<TM2Point>& a, const std::vector<TM2Point>& b);
-
-// Objects that were not there before, and objects whose shapes are no longer the same.
-struct MapChanges {
-  std::vector<std::string> Created;
-  std::vector<std::string> Changed;
-};
-MapChanges ChangesBetween(const std::vector<refhost::MapObject>& before,
-                          const std::vector<refhost::MapObject>& after);
 
 // What a run of a move or rotate did, as the host's journal of its calls shows it.
 struct RunCalls {
@@ -64,8 +56,8 @@ struct ExpectedRun {
 // make it: each copy against its source transformed once more, in its layer, with its data;
 // each written object against its shapes before, transformed once per write; every other
 // object untouched; and with a completed run, one write or `Copies` copies per selected object.
-std::vector<std::string> JudgeRun(const std::vector<refhost::MapObject>& before,
-                                  const std::vector<refhost::MapObject>& after, const RunCalls& calls,
+std::vector<std::string> JudgeRun(const std::vector<refhost::SharedObject>& before,
+                                  const std::vector<refhost::SharedObject>& after, const RunCalls& calls,
                                   const ExpectedRun& expected);
 
 }  // namespace demo

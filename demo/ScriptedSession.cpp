@@ -77,7 +77,7 @@ ScriptedSession::ScriptedSession(refhost::Host& host, AddOnSession& addOn, MainW
       commands_(std::move(commands)),
       transcript_(transcript),
       labelProperty_(std::move(labelProperty)) {
-  const refmap::Frame frame = refmap::FrameOf(MapObjects(host_));
+  const refmap::Frame frame = refmap::FrameOf(host_.SharedObjects());
   view_.OriginX = frame.MinX;
   view_.OriginY = frame.MaxY;
   view_.Scale = std::max((frame.MaxX - frame.MinX) / kViewWidth, (frame.MaxY - frame.MinY) / kViewHeight);
@@ -224,7 +224,9 @@ void ScriptedSession::Do(const RunOperation& step) {
   if (command == commands_.end())
     throw ESessionError("the add-on has no command " + Quoted(operation.Caption));
 
-  const std::vector<refhost::MapObject> before = MapObjects(host_);
+  // Looks at the map that share its points: keeping the map as it was costs only the points
+  // that the run replaces.
+  const std::vector<refhost::SharedObject> before = host_.SharedObjects();
   const std::size_t journalFrom = host_.Journal().size();
   host_.ClearWrites();
   ExpectedRun expected = Expected(step);
@@ -258,12 +260,12 @@ void ScriptedSession::Do(const RunOperation& step) {
   }
   transcript_.Line("  progress bar at " + std::to_string(user.Progress()) + " %");
 
-  const std::vector<refhost::MapObject> after = MapObjects(host_);
+  const std::vector<refhost::SharedObject> after = host_.SharedObjects();
   std::vector<std::string> newObjects;
   {
     std::unordered_set<std::string> earlier;
-    for (const refhost::MapObject& object : before) earlier.insert(object.ID);
-    for (const refhost::MapObject& object : after)
+    for (const refhost::SharedObject& object : before) earlier.insert(object.ID);
+    for (const refhost::SharedObject& object : after)
       if (!earlier.count(object.ID)) newObjects.push_back(object.ID);
   }
   const RunCalls calls = host_.Journalling() ? CallsOfRun(host_.Journal(), journalFrom, newObjects)
@@ -271,6 +273,8 @@ void ScriptedSession::Do(const RunOperation& step) {
   std::vector<std::string> created;
   for (const RunCalls::Copy& copy : calls.Created) created.push_back(copy.ID);
   const std::vector<std::string>& changed = calls.Written;
+  written_.insert(changed.begin(), changed.end());
+  created_.insert(created.begin(), created.end());
   transcript_.Line("  the map now: " + std::to_string(after.size()) + " objects; created " +
                    std::to_string(created.size()) + (created.empty() ? "" : " (" + IdList(created) + ")") +
                    ", changed " + std::to_string(changed.size()) +

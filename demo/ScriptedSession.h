@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ class ScriptedSession {
   // The map points of the left clicks, and the contours shown marked after the last one.
   const std::vector<TM2MapPoint>& Clicks() const { return clicks_; }
   const std::vector<std::vector<TM2Point>>& Marked() const { return marked_; }
+  // The objects that the session's runs wrote (SetObjectShapes) and made (CreateObject).
+  const std::set<std::string>& Written() const { return written_; }
+  const std::set<std::string>& Created() const { return created_; }
   // The map region of the last view step, which the pictures show; none without one.
   const std::optional<SetView>& View() const { return shownRegion_; }
 
@@ -65,6 +69,8 @@ class ScriptedSession {
   std::vector<TM2MapPoint> clicks_;
   std::vector<std::vector<TM2Point>> marked_;
   std::optional<SetView> shownRegion_;
+  std::set<std::string> written_;
+  std::set<std::string> created_;
 };
 
 }  // namespace demo

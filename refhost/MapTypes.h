@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -52,6 +53,21 @@ struct MapObject {
   std::string Layer;
   std::vector<Shape> Shapes;
   Attributes Data;
+};
+
+// A map object as a look at the map takes it: its points and attribute data shared with the
+// map rather than copied. The host never writes to points it shares (a write copies them
+// first), so a look kept while the map changes stays as it was and costs only what the
+// changes replaced.
+struct SharedShape {
+  std::shared_ptr<const std::vector<TM2Point>> Points;
+  std::string Style;
+};
+struct SharedObject {
+  std::string ID;
+  std::string Layer;
+  std::vector<SharedShape> Shapes;
+  std::shared_ptr<const Attributes> Data;
 };
 
 // Device (window pixel) to map coordinates: X grows to the right in both, map Y grows up.

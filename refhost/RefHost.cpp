@@ -193,6 +193,19 @@ std::vector<std::string> Host::ObjectIDs() const {
   return ids;
 }
 
+std::vector<SharedObject> Host::SharedObjects() const {
+  std::vector<SharedObject> objects;
+  objects.reserve(state_->Objects().size());
+  for (const auto& entry : state_->Objects()) {
+    SharedObject& object =
+        objects.emplace_back(SharedObject{std::string(entry.ID.Text()), entry.Layer, {}, entry.Data});
+    object.Shapes.reserve(entry.Shapes.size());
+    for (const auto& shape : entry.Shapes)
+      object.Shapes.push_back({shape.Points, std::string(shape.Style.Text())});
+  }
+  return objects;
+}
+
 void Host::SetSelection(std::vector<std::string> ids) {
   state_->Selection.clear();
   for (const auto& id : ids) state_->Selection.push_back(CheckedID(id, "an object ID"));

@@ -130,6 +130,7 @@ class Host {
   bool HasObject(std::string_view id) const;
   MapObject Object(std::string_view id) const;      // throws std::out_of_range for an unknown ID
   std::vector<std::string> ObjectIDs() const;       // in creation order
+  std::vector<SharedObject> SharedObjects() const;  // every object, in creation order
   void SetSelection(std::vector<std::string> ids);  // IDs need not exist
 
   // --- the map view ---

@@ -2,7 +2,8 @@
 # The demo: installs what is missing, builds the DLL and the reference host program, and runs
 # the add-on in the reference host under Wine, first on the sample map, then on a real map
 # of the world's countries, then on the same at a resolution of 2 million points (both
-# fetched when missing). Everything lands in build/demo/.
+# fetched when missing), each world session checked against positions computed independently.
+# Everything lands in build/demo/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,7 +28,7 @@ run_session() {
   tests/wine/run-in-wine.sh "$session" "$program" "$@" "$out/$name"
   if command -v rsvg-convert >/dev/null; then
     for svg in "$out/$name"/*.svg; do
-      [ -e "$svg" ] || continue  # a map too large for pictures has none
+      [ -e "$svg" ] || continue  # a session that stopped early has none
       rsvg-convert -o "${svg%.svg}.png" "$svg"
     done
   fi
@@ -37,12 +38,14 @@ run_session village samples/village.geojson samples/village.session
 
 if map=$(scripts/fetch-world-map.sh); then
   run_session world --label A3 "$map" samples/world.session
+  python3 tests/demo/check_world.py "$map" "$out/world"
 else
   echo "=== the world map could not be fetched; the demo goes on without it"
 fi
 
 if map=$(scripts/fetch-large-map.sh); then
   run_session world-large --label A3 "$map" samples/world.session
+  python3 tests/demo/check_world.py "$map" "$out/world-large"
 else
   echo "=== the large world map could not be fetched; the demo goes on without it"
 fi

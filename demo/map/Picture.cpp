@@ -16,6 +16,7 @@ namespace refmap {
 namespace {
 
 using refhost::MapObject;
+using refhost::SharedObject;
 
 constexpr double kTitleHeight = 32;
 constexpr double kLegendGap = 8;
@@ -34,9 +35,12 @@ constexpr std::string_view kClickColour = "#000000";
 
 bool Drawable(const TM2Point& point) { return std::isfinite(point.X) && std::isfinite(point.Y); }
 
+const std::vector<TM2Point>& PointsOf(const refhost::Shape& shape) { return shape.Points; }
+const std::vector<TM2Point>& PointsOf(const refhost::SharedShape& shape) { return *shape.Points; }
+
 bool IsVertex(const TM2Point& point) { return point.Kind == kPointVertex1 || point.Kind == kPointVertex2; }
 
-bool IsArea(const refhost::Shape& shape) { return shape.Style == kAreaStyle || shape.Style == kHoleStyle; }
+bool IsArea(const refhost::SharedShape& shape) { return shape.Style == kAreaStyle || shape.Style == kHoleStyle; }
 
 // --- text ---
 
@@ -163,7 +167,7 @@ std::string Circle(std::string_view type, const TM2Point& point, const Canvas& c
 // Layers in order of first appearance, each with its palette colour.
 class LayerColours {
  public:
-  explicit LayerColours(const std::vector<MapObject>& objects) {
+  explicit LayerColours(const std::vector<SharedObject>& objects) {
     for (const auto& object : objects)
       if (std::find(layers_.begin(), layers_.end(), object.Layer) == layers_.end())
         layers_.push_back(object.Layer);
@@ -193,15 +197,15 @@ std::string StrokeOf(const Look& look, double width) {
   return stroke;
 }
 
-void DrawObject(std::string& svg, const MapObject& object, const Look& look, const Canvas& canvas,
+void DrawObject(std::string& svg, const SharedObject& object, const Look& look, const Canvas& canvas,
                 double radius) {
   std::string areas;
   std::string lines;
   std::string circles;
   for (const auto& shape : object.Shapes) {
     const bool isPoint = shape.Style == kPointStyle;
-    if (!isPoint) AppendContour(IsArea(shape) ? areas : lines, shape.Points, canvas, IsArea(shape));
-    for (const auto& point : shape.Points) {
+    if (!isPoint) AppendContour(IsArea(shape) ? areas : lines, PointsOf(shape), canvas, IsArea(shape));
+    for (const auto& point : PointsOf(shape)) {
       if (!Drawable(point)) continue;
       if (isPoint && look.Copy)
         circles += Circle("point", point, canvas, radius * 1.6, "none", look.Colour, radius * 0.6);
@@ -241,9 +245,9 @@ std::optional<Frame> BoundsOf(const std::vector<TM2Point>& points, std::optional
   return bounds;
 }
 
-std::optional<Frame> BoundsOf(const MapObject& object) {
+std::optional<Frame> BoundsOf(const SharedObject& object) {
   std::optional<Frame> bounds;
-  for (const auto& shape : object.Shapes) bounds = BoundsOf(shape.Points, bounds);
+  for (const auto& shape : object.Shapes) bounds = BoundsOf(PointsOf(shape), bounds);
   return bounds;
 }
 
@@ -251,11 +255,11 @@ std::optional<Frame> Widened(const std::optional<Frame>& a, const Frame& b) { re
 
 // The bounds of the object's largest shape (by its bounds' area): where a label of an object
 // of many shapes, a country with its islands, belongs.
-std::optional<Frame> LargestShapeOf(const MapObject& object) {
+std::optional<Frame> LargestShapeOf(const SharedObject& object) {
   std::optional<Frame> largest;
   const auto area = [](const Frame& f) { return (f.MaxX - f.MinX) * (f.MaxY - f.MinY); };
   for (const auto& shape : object.Shapes) {
-    const auto bounds = BoundsOf(shape.Points);
+    const auto bounds = BoundsOf(PointsOf(shape));
     if (bounds && (!largest || area(*bounds) > area(*largest))) largest = bounds;
   }
   return largest;
@@ -324,7 +328,7 @@ void DrawLabels(std::string& svg, const Picture& picture, const Roles& roles, co
     const PixelBox box = canvas.Of(
         roles.Result[i] ? *roles.Bounds[i] : LargestShapeOf(picture.Objects[i]).value_or(*roles.Bounds[i]));
     if (!Overlap(box, area)) continue;
-    auto text = PropertyText(picture.Objects[i].Data, picture.LabelProperty);
+    auto text = PropertyText(*picture.Objects[i].Data, picture.LabelProperty);
     if (text && !text->empty()) candidates.push_back({i, std::move(*text), box});
   }
   const auto size = [](const PixelBox& box) { return (box.Right - box.Left) * (box.Bottom - box.Top); };
@@ -339,7 +343,7 @@ void DrawLabels(std::string& svg, const Picture& picture, const Roles& roles, co
     const double centreX = (box.Left + box.Right) / 2;
     const double middle = (box.Top + box.Bottom) / 2 + kLabelFontSize * 0.35;
     const auto& shapes = picture.Objects[index].Shapes;
-    const bool single = shapes.size() == 1 && shapes[0].Style == kPointStyle && shapes[0].Points.size() == 1;
+    const bool single = shapes.size() == 1 && shapes[0].Style == kPointStyle && shapes[0].Points->size() == 1;
     std::vector<std::pair<double, double>> spots;  // start of the baseline
     if (single) {
       spots = {{box.Right + radius * 1.6 + 3, middle}, {box.Left - radius * 1.6 - 3 - width, middle}};
@@ -373,7 +377,7 @@ double PointRadius(const Picture& picture, const Canvas& canvas) {
   double points = 0;
   for (const auto& object : picture.Objects)
     for (const auto& shape : object.Shapes)
-      for (const auto& point : shape.Points) {
+      for (const auto& point : PointsOf(shape)) {
         if (!Drawable(point) || (shape.Style != kPointStyle && IsVertex(point))) continue;
         const double x = canvas.X(point.X);
         const double y = canvas.Y(point.Y);
@@ -428,7 +432,7 @@ struct LegendEntry {
   std::string_view Colour;
 };
 
-bool AnyIn(const std::vector<MapObject>& objects, const std::set<std::string>& ids) {
+bool AnyIn(const std::vector<SharedObject>& objects, const std::set<std::string>& ids) {
   return std::any_of(objects.begin(), objects.end(),
                      [&](const auto& object) { return ids.count(object.ID) > 0; });
 }
@@ -492,12 +496,15 @@ void CheckDrawable(const Frame& frame, int width) {
 
 }  // namespace
 
-Frame FrameOf(const std::vector<MapObject>& objects) {
+namespace {
+
+template <class Objects>
+Frame BoundsFrame(const Objects& objects) {
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
   Frame bounds{kInfinity, kInfinity, -kInfinity, -kInfinity};
   for (const auto& object : objects)
     for (const auto& shape : object.Shapes)
-      for (const auto& point : shape.Points) {
+      for (const auto& point : PointsOf(shape)) {
         if (!Drawable(point)) continue;
         bounds = {std::min(bounds.MinX, double{point.X}), std::min(bounds.MinY, double{point.Y}),
                   std::max(bounds.MaxX, double{point.X}), std::max(bounds.MaxY, double{point.Y})};
@@ -512,6 +519,11 @@ Frame FrameOf(const std::vector<MapObject>& objects) {
   const double margin = 0.04 * side;
   return {bounds.MinX - margin, bounds.MinY - margin, bounds.MaxX + margin, bounds.MaxY + margin};
 }
+
+}  // namespace
+
+Frame FrameOf(const std::vector<MapObject>& objects) { return BoundsFrame(objects); }
+Frame FrameOf(const std::vector<refhost::SharedObject>& objects) { return BoundsFrame(objects); }
 
 namespace {
 
@@ -538,13 +550,13 @@ void Extend(double value, const std::pair<double, double>& range, double& low, d
 
 }  // namespace
 
-Frame DefaultFrame(const std::vector<MapObject>& before, const Picture& after) {
+Frame DefaultFrame(const std::vector<SharedObject>& before, const Picture& after) {
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
   const auto eachPoint = [&](auto&& visit) {
     for (const auto* objects : {&before, &after.Objects})
       for (const auto& object : *objects)
         for (const auto& shape : object.Shapes)
-          for (const auto& point : shape.Points)
+          for (const auto& point : PointsOf(shape))
             if (Drawable(point)) visit(double{point.X}, double{point.Y});
   };
   std::size_t count = 0;
@@ -557,7 +569,7 @@ Frame DefaultFrame(const std::vector<MapObject>& before, const Picture& after) {
     xs.push_back(x);
     ys.push_back(y);
   });
-  Frame extent = FrameOf({});
+  Frame extent = FrameOf(std::vector<MapObject>());
   if (!xs.empty()) {
     const auto rangeX = AxisRange(xs);
     const auto rangeY = AxisRange(ys);
@@ -571,7 +583,7 @@ Frame DefaultFrame(const std::vector<MapObject>& before, const Picture& after) {
         "",
         {{{refhost::Point(bounds.MinX, bounds.MinY), refhost::Point(bounds.MaxX, bounds.MaxY)}, "line"}},
         {}};
-    extent = FrameOf({corners});
+    extent = FrameOf(std::vector<MapObject>{corners});
   }
 
   const Roles roles = RolesOf(after);

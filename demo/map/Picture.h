@@ -54,19 +54,20 @@ struct Frame {
 // larger side. Bounds of no size get a side of 1 map unit around their centre; objects
 // without points, the frame of side 1 around (0, 0).
 Frame FrameOf(const std::vector<refhost::MapObject>& objects);
+Frame FrameOf(const std::vector<refhost::SharedObject>& objects);
 
 // The smallest frame holding both.
 Frame Union(const Frame& a, const Frame& b);
 
 struct Picture {
-  std::string Title;                          // drawn at the top
-  std::vector<refhost::MapObject> Objects;    // drawn in order
-  std::set<std::string> NewObjects;           // IDs drawn as copies: own colour, dashed, see-through
-  std::set<std::string> ChangedObjects;       // IDs drawn with a stronger outline (changed in place)
-  std::vector<std::vector<TM2Point>> Marked;  // contours drawn highlighted on top (thick red outline)
-  std::vector<TM2MapPoint> Clicks;            // map points where the user clicked: a small cross
-  std::string LabelProperty = "label";        // attribute whose PropertyText labels an object; empty: none
-  int MaxLabels = 60;                         // labels placed at most
+  std::string Title;                           // drawn at the top
+  std::vector<refhost::SharedObject> Objects;  // drawn in order
+  std::set<std::string> NewObjects;            // IDs drawn as copies: own colour, dashed, see-through
+  std::set<std::string> ChangedObjects;        // IDs drawn with a stronger outline (changed in place)
+  std::vector<std::vector<TM2Point>> Marked;   // contours drawn highlighted on top (thick red outline)
+  std::vector<TM2MapPoint> Clicks;             // map points where the user clicked: a small cross
+  std::string LabelProperty = "label";         // attribute whose PropertyText labels an object; empty: none
+  int MaxLabels = 60;                          // labels placed at most
 };
 
 // The frame that a session's pictures show when no view is set: the objects' extent before
@@ -74,7 +75,7 @@ struct Picture {
 // of the points' span past either end of it); or, when that is at least 16 times the area,
 // the result's region (see above; the changed objects counted when at most half) widened by
 // half its larger side, each side at least an eighth of the extent's larger side.
-Frame DefaultFrame(const std::vector<refhost::MapObject>& before, const Picture& after);
+Frame DefaultFrame(const std::vector<refhost::SharedObject>& before, const Picture& after);
 
 inline constexpr double kLabelFontSize = 11;
 inline constexpr double kLabelCharWidth = 0.7;

@@ -47,6 +47,10 @@ expect cases transcript.txt "the add-on showed the error expected"
 expect cases transcript.txt "shape 1 of 1 of object 6 (layer shapes, label \"двойник 1\") (the add-on read it from there; 1 other object(s)"
 expect cases transcript.txt "The session ended well."
 grep -qF "FAULT" "$output/cases/transcript.txt" && fail "cases: the transcript reports faults"
+# The picture outlines what the runs wrote, though `move 0 0` and the turns by 0° and 360° moved
+# no coordinate, and shows the seven copies as copies.
+for id in 1 2 3 4 5 6 7; do expect cases after.svg "id=\"object-$id\" class=\"object changed\""; done
+for id in 8 9 10 11 12 13 14; do expect cases after.svg "id=\"object-$id\" class=\"object copy\""; done
 
 run unexpected-error 1 "$map" "select all" 'rotate 0 0 "99999999999 0 0"'
 expect unexpected-error transcript.txt "FAULT: the add-on showed the error \"'99999999999' is not a valid integer value.\""

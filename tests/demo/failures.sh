@@ -9,9 +9,10 @@ mkdir -p "$output"
 cd "$source"
 failures=0
 
-expect() {  # NAME CODE TEXT-IN-TRANSCRIPT-OR-STDERR MAP
+expect() {  # NAME CODE TEXT-IN-TRANSCRIPT-OR-STDERR MAP [OPTION...]
   local name=$1 code=$2 text=$3 map=$4
-  "$run_in_wine" "$session" "$program" "$map" samples/village.session "$output/$name" \
+  shift 4
+  "$run_in_wine" "$session" "$program" "$@" "$map" samples/village.session "$output/$name" \
     >"$output/$name.out" 2>"$output/$name.err"
   local got=$?
   local seen
@@ -27,4 +28,13 @@ grep -qF "The session FAILED." "$output/no-map/transcript.txt" || { echo "FAIL n
 # A transcript that cannot be written: the session fails with a message of its own.
 mkdir -p "$output/no-transcript/transcript.txt"
 expect no-transcript 5 "cannot write" samples/village.geojson
+# Memory that runs out: the session stops where it ran out, exit code 4, with the transcript so
+# far; a ceiling on the program's memory makes a map of 200 000 points too large.
+python3 tests/demo/large_map.py make 200000 "$output/200k.geojson"
+expect out-of-memory 4 "error: out of memory" "$output/200k.geojson" --memory-limit 8
+for line in "Open the map 200k.geojson" "The session FAILED."; do
+  grep -qF "$line" "$output/out-of-memory/transcript.txt" || { echo "FAIL out-of-memory: no \"$line\""; failures=1; }
+done
+# A ceiling that is no number is a wrong argument.
+expect bad-limit 2 "usage:" samples/village.geojson --memory-limit lots
 exit $failures

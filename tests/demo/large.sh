@@ -19,4 +19,10 @@ echo "session ran in $((SECONDS - started)) s"
 started=$SECONDS
 python3 tests/demo/large_map.py check "$points" "$output/session"
 echo "result checked in $((SECONDS - started)) s"
+# The pictures of the whole map stay small enough for a PNG converter: paths keep one point a pixel.
+for svg in before after; do
+  size=$(stat -c %s "$output/session/$svg.svg")
+  echo "$svg.svg: $size bytes"
+  [ "$size" -lt 16000000 ] || { echo "FAIL: $svg.svg has $size bytes"; exit 1; }
+done
 rm -f "$output/map.geojson" "$output/session/result.geojson"

@@ -23,6 +23,12 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
+// The judge takes looks at the map; these tests give it objects made here.
+std::vector<std::string> Judge(const std::vector<MapObject>& before, const std::vector<MapObject>& after,
+                               const RunCalls& calls, const ExpectedRun& expected) {
+  return JudgeRun(Shared(before), Shared(after), calls, expected);
+}
+
 ExpectedRun MoveBy(double dx, double dy, std::vector<std::string> selection, int copies = 0) {
   ExpectedRun expected;
   expected.Transform = [dx, dy](const TM2MapPoint& p) { return TM2MapPoint{p.X + dx, p.Y + dy}; };
@@ -77,10 +83,10 @@ TEST(Judge, RunsThatMoveNothingAreRight) {
   MapObject emptyLine{"3", "parcels", {{{}, "line"}}, {}};
   const std::vector<MapObject> map = {Parcel("1"), empty, emptyLine};
   const RunCalls written{{"1", "2", "3"}, {}};
-  EXPECT_THAT(JudgeRun(map, map, written, MoveBy(0, 0, {"1", "2", "3"})), IsEmpty());
-  EXPECT_THAT(JudgeRun(map, {Moved(Parcel("1"), 2.5, -4), empty, emptyLine}, written,
-                       MoveBy(2.5, -4, {"1", "2", "3"})),
-              IsEmpty());
+  EXPECT_THAT(Judge(map, map, written, MoveBy(0, 0, {"1", "2", "3"})), IsEmpty());
+  EXPECT_THAT(
+      Judge(map, {Moved(Parcel("1"), 2.5, -4), empty, emptyLine}, written, MoveBy(2.5, -4, {"1", "2", "3"})),
+      IsEmpty());
 }
 
 TEST(Judge, CopiesEachFromTheOneBefore) {
@@ -91,10 +97,10 @@ TEST(Judge, CopiesEachFromTheOneBefore) {
   const RunCalls calls{{}, {{"2", "1"}, {"3", "2"}}};
   ExpectedRun expected = MoveBy(1, 1, {"1"}, 2);
   expected.Semantics = true;
-  EXPECT_THAT(JudgeRun(before, {Parcel("1"), first, second}, calls, expected), IsEmpty());
+  EXPECT_THAT(Judge(before, {Parcel("1"), first, second}, calls, expected), IsEmpty());
 
   expected.Semantics = false;
-  EXPECT_THAT(JudgeRun(before, {Parcel("1"), first, second}, calls, expected),
+  EXPECT_THAT(Judge(before, {Parcel("1"), first, second}, calls, expected),
               ElementsAre(HasSubstr("copy 2 (of object 1) has attribute data, though none was to be copied"),
                           HasSubstr("copy 3 (of object 2) has attribute data")));
 }
@@ -172,7 +178,7 @@ TEST(Judge, EachWrongResultIsReported) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
-    const std::vector<std::string> faults = JudgeRun(before, c.After, c.Calls, c.Expected);
+    const std::vector<std::string> faults = Judge(before, c.After, c.Calls, c.Expected);
     EXPECT_THAT(faults, ::testing::Contains(HasSubstr(c.Fault))) << ::testing::PrintToString(faults);
   }
 }
@@ -189,8 +195,8 @@ TEST(Judge, TurnsWithinTheirTolerance) {
   const auto turnedTo = [](double x) {
     return std::vector<MapObject>{{"1", "l", {{{Point(x, 300), Point(0, 0, 7)}, "line"}}, {}}};
   };
-  EXPECT_THAT(JudgeRun(before, turnedTo(2e-7), {{"1"}, {}}, expected), IsEmpty()) << "300 × 1e-9 is 3e-7";
-  EXPECT_THAT(JudgeRun(before, turnedTo(4e-7), {{"1"}, {}}, expected),
+  EXPECT_THAT(Judge(before, turnedTo(2e-7), {{"1"}, {}}, expected), IsEmpty()) << "300 × 1e-9 is 3e-7";
+  EXPECT_THAT(Judge(before, turnedTo(4e-7), {{"1"}, {}}, expected),
               ElementsAre(HasSubstr("point 1 (kind 1): (4e-07, 300), expected (")));
 }
 
@@ -225,6 +231,32 @@ std::vector<std::string> MakeRunCalls(refhost::Host& host, const std::vector<std
     }
   }
   return made;
+}
+
+// The map as it was before a run is a look that shares the host's points: the add-on's writes,
+// through a contour that shares them too, must leave the look as it was.
+TEST(Judge, ALookAtTheMapStaysAsItWasWhileTheAddOnWritesTheMap) {
+  refhost::Host host;
+  host.AddLayer("parcels");
+  const std::string id = host.AddObject("parcels", {{{Point(1, 2), Point(3, 4)}, "line"}});
+  const std::vector<refhost::SharedObject> before = host.SharedObjects();
+  {
+    auto* objects = host.Service<IM2MapObjects>();
+    const TM2ID object = TM2ID::From(id);
+    platform::InterfacePtr<IM2ShapeList> shapes;
+    ASSERT_EQ(objects->GetObjectShapes(&object, shapes.Out()), S_OK);
+    platform::InterfacePtr<IM2Contour> contour;
+    ASSERT_EQ(shapes->GetContour(0, contour.Out()), S_OK);
+    const TM2Point added = Point(5, 6);
+    ASSERT_EQ(contour->AddPoint(&added), S_OK);
+    ASSERT_EQ(objects->SetObjectShapes(&object, shapes.Get()), S_OK);
+    ASSERT_EQ(contour->AddPoint(&added), S_OK);
+  }
+  ASSERT_EQ(host.Object(id).Shapes.at(0).Points.size(), 3u);
+  ASSERT_EQ(before.at(0).Shapes.size(), 1u);
+  EXPECT_TRUE(SamePoints(*before[0].Shapes[0].Points, {Point(1, 2), Point(3, 4)}));
+  EXPECT_EQ(host.SharedObjects().at(0).Shapes.at(0).Points->size(), 3u);
+  EXPECT_TRUE(host.AllReleased()) << host.HeldReferencesText();
 }
 
 TEST(Judge, TheHostsCountsGiveWhatTheJournalGivesForARun) {

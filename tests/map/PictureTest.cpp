@@ -20,6 +20,7 @@ namespace {
 
 using refhost::MapObject;
 using refhost::Point;
+using refhost::SharedObject;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -97,9 +98,15 @@ double NumberAttribute(const std::string& element, const std::string& name) {
   return std::stod(element.substr(at + name.size() + 3));
 }
 
-MapObject Object(std::string id, std::string layer, std::vector<refhost::Shape> shapes,
-                 refhost::Attributes data = {}) {
-  return {std::move(id), std::move(layer), std::move(shapes), std::move(data)};
+// An object as the pictures take it: its points shared, as a look at the host's map gives them.
+SharedObject Object(std::string id, std::string layer, std::vector<refhost::Shape> shapes,
+                    refhost::Attributes data = {}) {
+  SharedObject object{
+      std::move(id), std::move(layer), {}, std::make_shared<const refhost::Attributes>(std::move(data))};
+  for (refhost::Shape& shape : shapes)
+    object.Shapes.push_back(
+        {std::make_shared<const std::vector<TM2Point>>(std::move(shape.Points)), shape.Style});
+  return object;
 }
 
 // A parcel with a hole, a road with an attached point, a well at the top and one at the
@@ -135,11 +142,12 @@ MATCHER_P(IsFrame, expected, "") {
 
 TEST(Frame, BoundsOfEveryPointWidenedByFourPercentOfTheLargerSide) {
   EXPECT_THAT(FrameOf(SmallMap().Objects), IsFrame(Frame{-4.8, -24.8, 114.8, 104.8}));
-  EXPECT_THAT(FrameOf({Object("1", "l", {{{Point(3, 4, 0)}, "x"}})}), IsFrame(Frame{2.5, 3.5, 3.5, 4.5}))
+  EXPECT_THAT(FrameOf(std::vector<SharedObject>{Object("1", "l", {{{Point(3, 4, 0)}, "x"}})}),
+              IsFrame(Frame{2.5, 3.5, 3.5, 4.5}))
       << "a point of another kind counts; a frame of no size gets a side of 1";
-  EXPECT_THAT(FrameOf({Object("1", "l", {{{Point(0, 7), Point(50, 7)}, "line"}})}),
+  EXPECT_THAT(FrameOf(std::vector<SharedObject>{Object("1", "l", {{{Point(0, 7), Point(50, 7)}, "line"}})}),
               IsFrame(Frame{-2, 5, 52, 9}));
-  EXPECT_THAT(FrameOf({}), IsFrame(Frame{-0.5, -0.5, 0.5, 0.5}));
+  EXPECT_THAT(FrameOf(std::vector<MapObject>()), IsFrame(Frame{-0.5, -0.5, 0.5, 0.5}));
   EXPECT_EQ(Union(Frame{0, 5, 10, 6}, Frame{-1, 0, 3, 8}), (Frame{-1, 0, 10, 8}));
 }
 
@@ -189,7 +197,8 @@ TEST(Svg, TextsAreEscapedAndWhatXmlCannotHoldIsReplaced) {
   picture.NewObjects.clear();
   picture.Marked.clear();
   picture.Clicks.clear();
-  picture.Objects[3].Data = {{"label", "bad \x01 \xff bytes"}};
+  picture.Objects[3].Data =
+      std::make_shared<const refhost::Attributes>(refhost::Attributes{{"label", "bad \x01 \xff bytes"}});
   const std::string svg = DrawSvg(picture, FrameOf(picture.Objects));
 
   EXPECT_EQ(XmlFault(svg), "");
@@ -368,10 +377,10 @@ TEST(Svg, ObjectsOutsideTheFrameAreLeftOut) {
 }
 
 TEST(Frame, DefaultFrameLeavesOutFarOutliersOrShowsTheResult) {
-  std::vector<MapObject> grid;
+  std::vector<SharedObject> grid;
   for (int i = 0; i < 400; ++i)
     grid.push_back(Object(std::to_string(i), "l", {{{Point(i % 20 * 5, i / 20 * 5)}, "point"}}));
-  auto with = [&](std::vector<MapObject> objects, auto change) {
+  auto with = [&](std::vector<SharedObject> objects, auto change) {
     Picture after;
     after.Objects = std::move(objects);
     change(after);
