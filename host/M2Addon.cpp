@@ -47,10 +47,8 @@ std::int32_t TM2IDsList::GetCount() const {
 
 void TM2Contour::AddPoint(const TM2Point& point) const { HostCheck(Checked()->AddPoint(&point)); }
 
-TM2Point TM2Contour::GetPoint(std::int32_t index) const {
-  TM2Point point{};
+void TM2Contour::GetPoint(std::int32_t index, TM2Point& point) const {
   HostCheck(Checked()->GetPoint(index, &point));
-  return point;
 }
 
 std::int32_t TM2Contour::GetPointCount() const {

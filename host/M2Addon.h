@@ -118,7 +118,8 @@ class TM2Contour : public THostInterface<IM2Contour> {
  public:
   using THostInterface::THostInterface;
   void AddPoint(const TM2Point& point) const;
-  TM2Point GetPoint(std::int32_t index) const;
+  // Into the caller's record, which a run of millions of points reads field by field.
+  void GetPoint(std::int32_t index, TM2Point& point) const;
   std::int32_t GetPointCount() const;
 };
 

@@ -35,6 +35,18 @@ std::string ClosingMessage(std::int32_t created, std::int32_t changed) {
   return text;
 }
 
+// Shows the bar's last position when the run leaves, by its end or by an exception.
+class ProgressShownOnExit {
+ public:
+  explicit ProgressShownOnExit(platform::TProgressBar& bar) : bar_(bar) {}
+  ~ProgressShownOnExit() { bar_.ShowPosition(); }
+  ProgressShownOnExit(const ProgressShownOnExit&) = delete;
+  ProgressShownOnExit& operator=(const ProgressShownOnExit&) = delete;
+
+ private:
+  platform::TProgressBar& bar_;
+};
+
 }  // namespace
 
 TMainForm::TMainForm() {
@@ -73,15 +85,22 @@ void TMainForm::Execute() {
   if (!FSelectedIDs.Assigned()) throw platform::Exception(kNoSelection);
 
   const TM2ID layer = services.MapProject.GetActiveLayerID();
+  // The count is disabled while copying is off, but still sets the passes in place.
+  const TRunChoices choices{UpDown1.Position(), CheckBox1.Checked(), cbSemCopy.Checked()};
   TRunCounts counts;
-  const std::int32_t count = FSelectedIDs.GetCount();
-  for (std::int32_t index = 0; index < count; ++index) ProcessObject(index, layer, counts);
-  // The progress bar keeps its last position.
+  {
+    // However the run ends, the bar shows the position of the object it stopped at, and
+    // keeps it.
+    const ProgressShownOnExit shown(ProgressBar1);
+    const std::int32_t count = FSelectedIDs.GetCount();
+    for (std::int32_t index = 0; index < count; ++index) ProcessObject(index, layer, choices, counts);
+  }
   platform::ShowMessageBox(ClosingMessage(counts.Created, counts.Changed), platform::ApplicationTitle(),
                            MB_OK);
 }
 
-void TMainForm::ProcessObject(std::int32_t index, const TM2ID& layer, TRunCounts& counts) {
+void TMainForm::ProcessObject(std::int32_t index, const TM2ID& layer, const TRunChoices& choices,
+                              TRunCounts& counts) {
   const TM2MapObjects& objects = Services().MapObjects;
   ShowProgress(index);
   // The selected object at first, then each copy in turn: copy k is made from copy k - 1.
@@ -90,13 +109,11 @@ void TMainForm::ProcessObject(std::int32_t index, const TM2ID& layer, TRunCounts
   TM2Semantics semantics{};
   objects.ReadSemantics(current, kM2True, semantics);
 
-  // The count is disabled while copying is off, but still sets the passes in place.
-  const int passes = UpDown1.Position();
-  for (int pass = 0; pass < passes; ++pass) {
+  for (int pass = 0; pass < choices.Passes; ++pass) {
     const TM2ShapeList target = TransformShapes(objects.GetObjectShapes(current));
-    if (CheckBox1.Checked()) {
+    if (choices.Copying) {
       const TM2ID copy = objects.CreateObject(layer, target.Intf());
-      if (cbSemCopy.Checked()) objects.WriteSemantics(copy, kM2True, semantics);
+      if (choices.Semantics) objects.WriteSemantics(copy, kM2True, semantics);
       current = copy;
       ++counts.Created;
     } else {
@@ -122,7 +139,8 @@ TM2Contour TMainForm::TransformContour(const TM2Contour& source) {
   const std::int32_t count = source.GetPointCount();
   for (std::int32_t index = 0; index < count; ++index) {
     // The whole record goes on as read: kind, Extra bytes and, unless it moves, coordinates.
-    TM2Point point = source.GetPoint(index);
+    TM2Point point;
+    source.GetPoint(index, point);
     if (MovesWithGeometry(point.Kind)) {
       const TM2MapPoint moved = TransformPoint({point.X, point.Y});
       // Checked before anything of the object is written.
@@ -142,7 +160,7 @@ TM2MapPoint TMainForm::TransformPoint(const TM2MapPoint& point) { return {point.
 void TMainForm::ShowProgress(std::int32_t index) {
   const std::int32_t count = FSelectedIDs.GetCount();
   if (count < 1) throw platform::Exception(kSelectionEmptied);
-  ProgressBar1.SetPosition(static_cast<int>(std::int64_t{index} * 100 / count));
+  ProgressBar1.SetPositionPaced(static_cast<int>(std::int64_t{index} * 100 / count));
 }
 
 TM2CustomAddon& TMainForm::Services() const {

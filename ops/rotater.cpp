@@ -1,5 +1,6 @@
 #include "ops/rotater.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -30,6 +31,14 @@ std::int32_t TakeWholeNumber(std::string_view& text) {
   const std::string_view group = text.substr(0, length);
   text.remove_prefix(length);
   return platform::StrToInt(group);
+}
+
+// sqrt(dx * dx + dy * dy). The squares themselves where they can neither overflow nor lose
+// digits to underflow, as sqrt is many times faster than hypot; hypot beyond that.
+double Distance(double dx, double dy) {
+  const double larger = std::max(std::fabs(dx), std::fabs(dy));
+  if (larger > 1e-150 && larger < 1e150) return std::sqrt(dx * dx + dy * dy);
+  return std::hypot(dx, dy);
 }
 
 }  // namespace
@@ -89,8 +98,7 @@ TM2MapPoint TfRotater::TransformPoint(const TM2MapPoint& point) {
   double degrees = direction * 360 / kTwoPi;
   if (degrees < 0) degrees = degrees + 360;
   const double turned = kPi * degrees / 180;
-  // sqrt(dx * dx + dy * dy), without the squares overflowing for coordinates beyond 1e154.
-  const double distance = std::hypot(dx, dy);
+  const double distance = Distance(dx, dy);
   return {distance * std::cos(FAngle + turned) + FX, distance * std::sin(FAngle + turned) + FY};
 }
 

@@ -156,7 +156,22 @@ int TProgressBar::Position() const { return Position_; }
 
 void TProgressBar::SetPosition(int position) {
   Position_ = Clamp(position, Min_, Max_);
+  Repaint();
+}
+
+void TProgressBar::SetPositionPaced(int position) {
+  Position_ = Clamp(position, Min_, Max_);
+  if (Position_ != Shown_ && std::chrono::steady_clock::now() - ShownAt_ >= kPace) Repaint();
+}
+
+void TProgressBar::ShowPosition() {
+  if (Position_ != Shown_) Repaint();
+}
+
+void TProgressBar::Repaint() {
   Send(PBM_SETPOS, static_cast<std::uintptr_t>(Position_));
+  Shown_ = Position_;
+  ShownAt_ = std::chrono::steady_clock::now();
 }
 
 const wchar_t* TProgressBar::ClassName() const { return L"msctls_progress32"; }
@@ -164,7 +179,7 @@ DWORD TProgressBar::Style() const { return Smooth_ ? PBS_SMOOTH : 0; }
 
 void TProgressBar::Connect() {
   Send(PBM_SETRANGE32, static_cast<std::uintptr_t>(Min_), Max_);
-  Send(PBM_SETPOS, static_cast<std::uintptr_t>(Position_));
+  Repaint();
 }
 
 }  // namespace platform

@@ -36,6 +36,7 @@
 // Escape does nothing (no form has a cancel button). The host needs to do nothing for it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -350,18 +351,29 @@ class TProgressBar : public TControl {
   int Min() const;
   int Max() const;
   int Position() const;
-  // Clamped to the range.
+  // Clamped to the range, and shown at once.
   void SetPosition(int position);
+  // Clamped to the range, and shown at once unless the control showed a position less than
+  // kPace ago; then it waits for the next paced position or ShowPosition. A repaint of the
+  // control can cost a millisecond or more, so a run of many short steps repaints it at the
+  // display's pace instead of at every step.
+  void SetPositionPaced(int position);
+  // Shows the position if the control does not show it yet.
+  void ShowPosition();
+  static constexpr std::chrono::milliseconds kPace{35};
 
  private:
   const wchar_t* ClassName() const override;
   DWORD Style() const override;
   void Connect() override;
+  void Repaint();
 
   int Min_;
   int Max_;
   int Position_;
   bool Smooth_;
+  int Shown_ = -1;  // what the control shows; -1 before it showed anything
+  std::chrono::steady_clock::time_point ShownAt_{};
 };
 
 // --- the standard display of an exception ---

@@ -129,7 +129,8 @@ TEST_F(HostCall, EmptyWrapperRaisesInsteadOfCallingThroughNull) {
   EXPECT_EQ(result, E_FAIL);
   EXPECT_EQ(host.Error().Message, "Host interface IM2MapView is not available");
   EXPECT_THROW(TM2IDsList().GetCount(), EInterfaceMissing);
-  EXPECT_THROW(TM2Contour().GetPoint(0), EInterfaceMissing);
+  TM2Point point{};
+  EXPECT_THROW(TM2Contour().GetPoint(0, point), EInterfaceMissing);
 }
 
 TEST_F(HostCall, PointOfAnyKindTravelsWithItsCoordinatesAndExtraBytes) {
@@ -143,10 +144,12 @@ TEST_F(HostCall, PointOfAnyKindTravelsWithItsCoordinatesAndExtraBytes) {
 
   const auto source = objects.CreateContour();
   source.AddPoint(point);
-  const auto read = source.GetPoint(0);
+  TM2Point read{};
+  source.GetPoint(0, read);
   const auto target = objects.CreateContour();
   target.AddPoint(read);
-  const auto arrived = target.GetPoint(0);
+  TM2Point arrived{};
+  target.GetPoint(0, arrived);
   EXPECT_EQ(std::memcmp(&arrived, &point, sizeof point), 0);
   EXPECT_EQ(target.GetPointCount(), 1);
 }

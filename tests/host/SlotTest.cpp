@@ -193,9 +193,9 @@ TEST(HostSlots, ListShapeAndContourOperationsReachTheirSlots) {
   Wrap<TM2ShapeList, IM2ShapeList>(shapes).GetCount();
   Wrap<TM2ShapeList, IM2ShapeList>(shapes).GetContour(1);
   Wrap<TM2ShapeList, IM2ShapeList>(shapes).GetStyleID(2);
-  const TM2Point point{};
+  TM2Point point{};
   Wrap<TM2Contour, IM2Contour>(contour).AddPoint(point);
-  Wrap<TM2Contour, IM2Contour>(contour).GetPoint(4);
+  Wrap<TM2Contour, IM2Contour>(contour).GetPoint(4, point);
   Wrap<TM2Contour, IM2Contour>(contour).GetPointCount();
   Wrap<TM2MapProject, IM2MapProject>(project).GetActiveLayerID();
   Wrap<TM2AddOnManager, IM2AddOnManager>(manager).GetMainWindow();

@@ -268,6 +268,23 @@ TEST_F(OperationWindows, KeyboardAndUpDownArrowsDriveARunInPlace) {
   EXPECT_EQ(SendMessageW(w.ProgressBar1.Handle(), PBM_GETPOS, 0, 0), 75);
 }
 
+// The bar is repainted at the display's pace during a run; whatever ends the run, the control
+// shows the position of the object the run stopped at.
+TEST_F(OperationWindows, TheBarShowsWhereTheRunStopped) {
+  std::vector<std::string> selected;
+  for (int i = 0; i < 4; ++i) selected.push_back(AddObject({Point(i, 0)}));
+  host.SetSelection(selected);
+  auto& w = Shown(OpenMoveWindow());
+  SetText(w.eX.Handle(), L"1");
+  SetText(w.eY.Handle(), L"0");
+  host.FailCall("IM2MapObjects.SetObjectShapes", 3, E_FAIL, "Карта"_cp1251, "Объект заблокирован"_cp1251);
+  EXPECT_EQ(Texts(BoxesShownBy([&] { Click(w.Button2.Handle()); })),
+            std::vector<std::string>{std::string("Объект заблокирован. [Карта]."_cp1251)});
+  EXPECT_EQ(SendMessageW(w.ProgressBar1.Handle(), PBM_GETPOS, 0, 0), 50);
+  EXPECT_EQ(Texts(BoxesShownBy([&] { Click(w.Button2.Handle()); })), std::vector<std::string>{Closing(0, 4)});
+  EXPECT_EQ(SendMessageW(w.ProgressBar1.Handle(), PBM_GETPOS, 0, 0), 75);
+}
+
 TEST_F(OperationWindows, BadNumberShowsTheConversionErrorAndTheWindowStaysUsable) {
   const auto object = AddObject({Point(0, 0)});
   host.SetSelection({object});

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,7 @@ using formtest::PressKey;
 using formtest::PumpMessages;
 using formtest::TAllKindsForm;
 using platform::TBounds;
+using platform::TProgressBar;
 using refhost::ClassOf;
 using refhost::PlaceOf;
 using refhost::WindowText;
@@ -128,6 +130,27 @@ TEST_F(FormWindow, StateChangesReachTheControls) {
   EXPECT_EQ(frame.top, 100);
   EXPECT_EQ(client.right, 276);
   EXPECT_EQ(client.bottom, 199);
+}
+
+// A paced position reaches the control at once after a pause, and waits while the control
+// repainted less than kPace ago; ShowPosition then shows it.
+TEST_F(FormWindow, APacedProgressBarRepaintsAtTheDisplaysPace) {
+  using Clock = std::chrono::steady_clock;
+  const auto shown = [&] { return SendMessageW(form_.pbDone.Handle(), PBM_GETPOS, 0, 0); };
+  Sleep(2 * TProgressBar::kPace.count());
+  const auto before = Clock::now();
+  form_.pbDone.SetPositionPaced(10);
+  EXPECT_EQ(shown(), 10) << "the first position after a pause";
+  form_.pbDone.SetPositionPaced(20);
+  EXPECT_EQ(form_.pbDone.Position(), 20);
+  if (Clock::now() - before < TProgressBar::kPace) {
+    EXPECT_EQ(shown(), 10) << "the next one, too soon, waits";
+  }
+  form_.pbDone.ShowPosition();
+  EXPECT_EQ(shown(), 20);
+  Sleep(2 * TProgressBar::kPace.count());
+  form_.pbDone.SetPositionPaced(30);
+  EXPECT_EQ(shown(), 30);
 }
 
 TEST_F(FormWindow, WhatTheUserChangesIsReadFromTheControlsAndKeptWhenTheWindowGoes) {
