@@ -92,6 +92,7 @@ ObjectBase::ObjectBase(State& state, ObjectKind kind, std::string name)
 void ObjectBase::Register(const void* identity, const char* interfaceName) {
   identity_ = identity;
   interface_ = interfaceName;
+  countsCalls_ = std::string_view(interfaceName) != IM2ErrorInfo::Name;
   order_ = state_.NextOrder();
   state_.Register(*this);
 }
@@ -333,15 +334,10 @@ void CallRecord::Screen(ObjectBase& object, const char* method) {
     stopped_ = true;
     early_ = E_UNEXPECTED;
   } else {
-    if (std::string_view(interface_) != IM2ErrorInfo::Name) stopped_ = state_.CountedCallFails(early_);
+    if (object.CountsCalls()) stopped_ = state_.CountedCallFails(early_);
     if (!stopped_ && state_.HasFaults()) stopped_ = state_.InjectedFault(interface_, method, early_);
   }
   if (stopped_) Return(early_);
-}
-
-HRESULT CallRecord::Return(HRESULT result) {
-  if (entry_ != static_cast<std::size_t>(-1)) state_.SetResult(entry_, generation_, result);
-  return result;
 }
 
 HRESULT CallRecord::Fail(HRESULT result, std::string_view message) {

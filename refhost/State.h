@@ -98,6 +98,8 @@ class ObjectBase {
   ObjectKind Kind() const { return kind_; }
   const std::string& Name() const { return name_; }     // "IM2Contour#3"
   const char* Interface() const { return interface_; }  // "IM2Contour"
+  // Calls of the error service are not counted: the add-on reports through it after a failure.
+  bool CountsCalls() const { return countsCalls_; }
   int Count() const { return count_; }
   bool Retired() const { return retired_; }
   const void* Identity() const { return identity_; }
@@ -117,6 +119,7 @@ class ObjectBase {
   ObjectKind kind_;
   std::string name_;
   const char* interface_ = "";
+  bool countsCalls_ = true;
   const void* identity_ = nullptr;
   std::uint64_t order_ = 0;  // creation order
   int count_ = 0;
@@ -208,6 +211,9 @@ class State {
 
   // --- faults ---
   bool HasFaults() const { return !faults_.empty(); }
+  // No fault of any kind is injected: a call is then only counted.
+  bool Undisturbed() const { return !numberedFault_ && faults_.empty(); }
+  void CountCall() { ++countedCalls_; }
   void AddFault(FaultRule rule) { faults_.push_back(std::move(rule)); }
   void ClearFaults() {
     faults_.clear();
@@ -309,6 +315,12 @@ class CallRecord {
       entry_ = state_.Record({object.Interface(), method, args.Take(), object.Name()});
       generation_ = state_.JournalGeneration();
     }
+    // The common case, kept inline: millions of point calls in a run of a large map.
+    if (!object.Retired() && state_.Undisturbed()) {
+      interface_ = object.Interface();
+      if (object.CountsCalls()) state_.CountCall();
+      return;
+    }
     Screen(object, method);
   }
   CallRecord(ObjectBase& object, const char* method) : CallRecord(object, method, [](ArgText&) {}) {}
@@ -317,7 +329,10 @@ class CallRecord {
   bool Stopped() const { return stopped_; }
   HRESULT Result() const { return early_; }
 
-  HRESULT Return(HRESULT result);
+  HRESULT Return(HRESULT result) {
+    if (entry_ != static_cast<std::size_t>(-1)) state_.SetResult(entry_, generation_, result);
+    return result;
+  }
   // A failure of the host's own, with its text in the error service.
   HRESULT Fail(HRESULT result, std::string_view message);
   HRESULT NullPointer() { return Fail(E_POINTER, "A required pointer argument is null"); }
