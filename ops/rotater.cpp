@@ -12,6 +12,10 @@ namespace {
 // More digits than a double holds; each named value below is rounded to double.
 constexpr double kPi = 3.1415926535897932385;
 constexpr double kTwoPi = 6.283185307179586477;
+// The two conversions of a point's direction as factors, worked out once: a division costs
+// several multiplications, and a turn of a large map makes two for each point.
+constexpr double kDegreesPerRadian = 360 / kTwoPi;
+constexpr double kRadiansPerDegree = kPi / 180;
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 bool IsNumberCharacter(char c) { return c == '-' || (c >= '0' && c <= '9'); }
@@ -95,9 +99,9 @@ TM2MapPoint TfRotater::TransformPoint(const TM2MapPoint& point) {
   const double dx = point.X - FX;
   const double dy = point.Y - FY;
   const double direction = std::atan2(dy, dx);
-  double degrees = direction * 360 / kTwoPi;
+  double degrees = direction * kDegreesPerRadian;
   if (degrees < 0) degrees = degrees + 360;
-  const double turned = kPi * degrees / 180;
+  const double turned = degrees * kRadiansPerDegree;
   const double distance = Distance(dx, dy);
   return {distance * std::cos(FAngle + turned) + FX, distance * std::sin(FAngle + turned) + FY};
 }

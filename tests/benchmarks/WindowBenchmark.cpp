@@ -28,6 +28,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Handle.h"
@@ -52,6 +53,44 @@ constexpr std::int32_t kRotateCommand = 2;
 constexpr auto kPace = std::chrono::milliseconds(35);
 
 double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
+
+// --- the user's answer to a message box ---
+
+// The texts of the message boxes that the action showed on this thread, each answered with OK
+// the moment it is activated. A CBT hook of this thread sees the box at once, where a user
+// thread polling for it (refhost::BoxesShownBy) adds its polling and its joining, some
+// milliseconds, to every run that is timed.
+std::vector<std::string>* answeredTexts = nullptr;
+
+LRESULT CALLBACK AnswerBox(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE && answeredTexts) {
+    const HWND box = reinterpret_cast<HWND>(wParam);
+    wchar_t kind[16] = {};
+    GetClassNameW(box, kind, 16);
+    if (std::wstring_view(kind) == L"#32770") {
+      answeredTexts->push_back(refhost::WindowTextCp1251(GetDlgItem(box, 0xFFFF)));
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+std::vector<std::string> AnsweredBoxes(const std::function<void()>& action) {
+  std::vector<std::string> texts;
+  answeredTexts = &texts;
+  const HHOOK hook = SetWindowsHookExW(WH_CBT, &AnswerBox, nullptr, GetCurrentThreadId());
+  if (!hook) throw std::runtime_error("no hook for the message boxes");
+  try {
+    action();
+  } catch (...) {
+    UnhookWindowsHookEx(hook);
+    answeredTexts = nullptr;
+    throw;
+  }
+  UnhookWindowsHookEx(hook);
+  answeredTexts = nullptr;
+  return texts;
+}
 
 // --- the library and the host's main window ---
 
@@ -192,11 +231,11 @@ class ToolWindow {
   }
 
   // From the press of "Выполнить" to the answered message; the boxes shown.
-  double Press(std::vector<refhost::TBox>& boxes) {
+  double Press(std::vector<std::string>& boxes) {
     const HWND button = Find(L"Button", "Выполнить"_cp1251);
     Activate(window_);
     const auto start = Clock::now();
-    boxes = refhost::BoxesShownBy([&] { SendMessageW(button, BM_CLICK, 0, 0); });
+    boxes = AnsweredBoxes([&] { SendMessageW(button, BM_CLICK, 0, 0); });
     return Seconds(Clock::now() - start);
   }
 
@@ -222,11 +261,11 @@ class ToolWindow {
 };
 
 double TimedRun(ToolWindow& window, const Case& c) {
-  std::vector<refhost::TBox> boxes;
+  std::vector<std::string> boxes;
   const double took = window.Press(boxes);
-  if (boxes.size() != 1 || boxes[0].Text != bench::ClosingText(c))
+  if (boxes.size() != 1 || boxes[0] != bench::ClosingText(c))
     throw std::runtime_error("the run did not end with its closing message" +
-                             (boxes.empty() ? std::string() : ": " + platform::Cp1251ToUtf8(boxes[0].Text)));
+                             (boxes.empty() ? std::string() : ": " + platform::Cp1251ToUtf8(boxes[0])));
   return took;
 }
 
@@ -277,11 +316,10 @@ class BareWindow {
     hostSeconds_ = 0;
     Activate(window_.Get());
     const auto start = Clock::now();
-    const std::vector<refhost::TBox> boxes =
-        refhost::BoxesShownBy([&] { SendMessageW(button_, BM_CLICK, 0, 0); });
+    const std::vector<std::string> boxes = AnsweredBoxes([&] { SendMessageW(button_, BM_CLICK, 0, 0); });
     const double took = Seconds(Clock::now() - start);
     if (!error_.empty()) throw std::runtime_error(error_);
-    if (boxes.size() != 1 || boxes[0].Text != bench::ClosingText(case_))
+    if (boxes.size() != 1 || boxes[0] != bench::ClosingText(case_))
       throw std::runtime_error("the bare window's run did not end with its message");
     return took - hostSeconds_;
   }
@@ -479,7 +517,7 @@ bool FloorsMakeTheRunsCalls(IM2AddOn& addOn, HWND mainWindow) {
         ToolWindow window(addOn, op == Operation::Rotate ? kRotateCommand : kMoveCommand, mainWindow);
         window.FillIn(c, false);
         run.host.ClearJournal();
-        std::vector<refhost::TBox> boxes;
+        std::vector<std::string> boxes;
         window.Press(boxes);
         runCalls = bench::CallNames(run.host);
       }
