@@ -6,7 +6,7 @@
 # kept in build/benchmarks/, and the tables as Markdown in build/benchmarks/tables.md (for the
 # README).
 #   benchmarks.sh [--quick] [--max-points N] [--native | --win32] [--repetitions R]
-#     --quick          sizes up to 10^6 points only (about a minute)
+#     --quick          sizes up to 10^6 points only (about two minutes)
 #     --max-points N   sizes up to N points (10^4 to 10^7; default 10^7)
 #     --native         only the native benchmarks; --win32 only the Win32 one
 #     --repetitions R  repetitions of each Win32 case up to 10^6 points (default 5; 3 above)
