@@ -3,9 +3,10 @@
 # natively operations_benchmark (Google Benchmark, build/bench, without sanitizers), then under
 # Wine window_benchmark.exe of the Win32 build, on the real objops.dll, in a Wine session of its
 # own that is stopped at the end. Prints the machine and both tables; the whole output is also
-# kept in build/benchmarks/.
+# kept in build/benchmarks/, and the tables as Markdown in build/benchmarks/tables.md (for the
+# README).
 #   benchmarks.sh [--quick] [--max-points N] [--native | --win32] [--repetitions R]
-#     --quick          sizes up to 10^6 points only (about a minute)
+#     --quick          sizes up to 10^6 points only (about two minutes)
 #     --max-points N   sizes up to N points (10^4 to 10^7; default 10^7)
 #     --native         only the native benchmarks; --win32 only the Win32 one
 #     --repetitions R  repetitions of each Win32 case up to 10^6 points (default 5; 3 above)
@@ -49,7 +50,8 @@ if [ $native -eq 1 ]; then
   cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DM2_SANITIZE=OFF >/dev/null
   cmake --build build/bench --target operations_benchmark -j "$jobs" >/dev/null
   echo "=== native: operations_benchmark --max-points=$max_points"
-  build/bench/tests/operations_benchmark --max-points="$max_points" 2>&1 | tee "$out/native.txt"
+  build/bench/tests/operations_benchmark --max-points="$max_points" --benchmark_repetitions=3 \
+    --benchmark_display_aggregates_only=true 2>&1 | tee "$out/native.txt"
 fi
 
 if [ $win32 -eq 1 ]; then
@@ -66,8 +68,34 @@ if [ $win32 -eq 1 ]; then
   trap - EXIT
 fi
 
+# A program's table as Markdown, under the given header: a row of whitespace-separated fields
+# each, and a row whose fields do not fit (a case that failed) as its text.
+markdown() {
+  local header=$1 file=$2
+  local columns
+  columns=$(awk -F'|' '{print NF - 2}' <<<"$header")
+  echo "$header"
+  awk -F'|' '{s = "|---"; for (i = 3; i < NF; ++i) s = s "|---:"; print s "|"}' <<<"$header"
+  table "$file" | sed '1d;/^(/d' | awk -v n="$columns" '{
+    if (NF == n) { s = "|"; for (i = 1; i <= NF; ++i) s = s " " $i " |"; print s }
+    else { s = "| " $1 " | " $2 " | " $3 " | "; for (i = 4; i <= NF; ++i) s = s $i " "; print s "|" }
+  }'
+}
+
+{
+  sed 's/^/    /' "$out/machine.txt"
+  if [ $native -eq 1 ]; then
+    echo
+    markdown "| case | objects | points | floor ms | run ms | run/floor | floor ns/pt | run ns/pt |" "$out/native.txt"
+  fi
+  if [ $win32 -eq 1 ]; then
+    echo
+    markdown "| case | objects | points | run ms | run min | floor ms | floor min | window ms | run/floor | run/(floor+window) | run ns/pt | floor ns/pt |" "$out/win32.txt"
+  fi
+} >"$out/tables.md"
+
 echo
-echo "=== the runs against their floors"
+echo "=== the runs against their floors (as Markdown in $out/tables.md)"
 cat "$out/machine.txt"
 if [ $native -eq 1 ]; then
   echo

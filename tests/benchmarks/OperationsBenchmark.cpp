@@ -10,6 +10,7 @@
 // Before any case, the program checks on a small map with the journal on that each floor
 // makes exactly the calls of its run, in the same order.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -337,6 +338,12 @@ std::int64_t TakeMaxPoints(int& argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The C library keeps what is freed and serves blocks of up to 32 MB from its heap. Left to
+  // itself, glibc gives freed memory back to the system and moves these thresholds as the
+  // program goes, and whichever of a run and its floor comes first after a new map pays for
+  // faulting the pages in again.
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
   const std::int64_t maxPoints = TakeMaxPoints(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
