@@ -38,6 +38,7 @@
 #include "tests/benchmarks/OperationFloors.h"
 #include "tests/support/ClosingMessage.h"
 #include "tests/support/ProductLibrary.h"
+#include "tests/support/ToolWindowControls.h"
 
 namespace {
 
@@ -224,15 +225,16 @@ class ToolWindow {
     Type("Y", typed.Y);
     if (c.Op == Operation::Rotate) Type("Угол"_cp1251, typed.Angle);
     if (c.Op == Operation::Chain) {
-      Check("Создать копию"_cp1251);
-      SendMessageW(RightOf("Повторить"_cp1251, UPDOWN_CLASSW), UDM_SETPOS32, 0, Case::kChainCopies);
-      Check("Копировать семантику"_cp1251);
+      testsupport::CheckBox(window_, "Создать копию"_cp1251);
+      SendMessageW(testsupport::ControlRightOf(window_, "Повторить"_cp1251, UPDOWN_CLASSW), UDM_SETPOS32, 0,
+                   Case::kChainCopies);
+      testsupport::CheckBox(window_, "Копировать семантику"_cp1251);
     }
   }
 
   // From the press of "Выполнить" to the answered message; the boxes shown.
   double Press(std::vector<std::string>& boxes) {
-    const HWND button = Find(L"Button", "Выполнить"_cp1251);
+    const HWND button = testsupport::ControlWithText(window_, L"Button", "Выполнить"_cp1251);
     Activate(window_);
     const auto start = Clock::now();
     boxes = AnsweredBoxes([&] { SendMessageW(button, BM_CLICK, 0, 0); });
@@ -241,20 +243,8 @@ class ToolWindow {
 
  private:
   void Type(std::string_view label, std::string_view text) {
-    SetWindowTextW(RightOf(label, L"Edit"), platform::Cp1251ToWide(text).c_str());
-  }
-  void Check(std::string_view caption) {
-    const HWND box = Find(L"Button", caption);
-    if (SendMessageW(box, BM_GETCHECK, 0, 0) != BST_CHECKED) SendMessageW(box, BM_CLICK, 0, 0);
-    if (SendMessageW(box, BM_GETCHECK, 0, 0) != BST_CHECKED) throw std::runtime_error("a box does not check");
-  }
-  HWND Find(const wchar_t* kind, std::string_view text) const {
-    if (const HWND control = refhost::ChildWithText(window_, kind, text)) return control;
-    throw std::runtime_error("the window shows no control " + platform::Cp1251ToUtf8(text));
-  }
-  HWND RightOf(std::string_view label, const wchar_t* kind) const {
-    if (const HWND control = refhost::ChildRightOf(window_, label, kind)) return control;
-    throw std::runtime_error("no control next to " + platform::Cp1251ToUtf8(label));
+    SetWindowTextW(testsupport::ControlRightOf(window_, label, L"Edit"),
+                   platform::Cp1251ToWide(text).c_str());
   }
 
   HWND window_ = nullptr;

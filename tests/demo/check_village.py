@@ -13,6 +13,8 @@ import math
 import re
 import sys
 
+from geojson_files import positions
+
 MOVED = {"Участок 2", "Участок 5", "Колодец"}
 SHIFT = (12.5, -4.0)
 ROTATED = "Участок 4"
@@ -27,17 +29,6 @@ failures = []
 def check(condition, message):
     if not condition:
         failures.append(message)
-
-
-def positions(geometry):
-    """Every position of a geometry, in order."""
-    def walk(c):
-        if c and isinstance(c[0], (int, float)):
-            yield c
-        else:
-            for inner in c:
-                yield from walk(inner)
-    return list(walk(geometry["coordinates"]))
 
 
 def turned(position, angle):

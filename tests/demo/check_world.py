@@ -14,26 +14,12 @@ import json
 import math
 import sys
 
+from geojson_files import positions, result_features
+
 SHIFT = (12.0, -8.0)
 COPIES = 2
 ANGLE = math.radians(10.0)
 TOLERANCE = 1e-9  # relative to the larger of 1 and the coordinate's size
-
-
-def positions(geometry):
-    """Every position of a geometry, in order."""
-    if geometry is None:
-        return []
-    if geometry["type"] == "GeometryCollection":
-        return [p for member in geometry["geometries"] for p in positions(member)]
-
-    def walk(c):
-        if c and isinstance(c[0], (int, float)):
-            yield c
-        else:
-            for inner in c:
-                yield from walk(inner)
-    return list(walk(geometry["coordinates"]))
 
 
 def turned(p):
@@ -76,29 +62,24 @@ def main(map_path, folder):
                          [turned(moved(p, k)) for p in italy_positions], "copies"))
 
     count = 0
-    with open(f"{folder}/result.geojson", encoding="utf-8") as result:
-        for line in result:
-            line = line.rstrip("\n").rstrip(",")
-            if not line.startswith('{"type":"Feature"'):
-                continue
-            feature = json.loads(line)
-            if count >= len(expected):
-                count += 1
-                continue
-            ident, properties, wanted, layer = expected[count]
+    for feature in result_features(folder):
+        if count >= len(expected):
             count += 1
-            name = f"feature {count} ({properties.get('A3')})"
-            if feature["id"] != ident:
-                failures.append(f"{name}: id {feature['id']}, not {ident}")
-            if feature["properties"] != properties:
-                failures.append(f"{name}: properties {feature['properties']}")
-            if layer and feature.get("layer") != layer:
-                failures.append(f"{name}: layer {feature.get('layer')}, not {layer}")
-            difference = first_difference(positions(feature["geometry"]), wanted)
-            if difference:
-                failures.append(f"{name}: {difference}")
-            if len(failures) > 10:
-                break
+            continue
+        ident, properties, wanted, layer = expected[count]
+        count += 1
+        name = f"feature {count} ({properties.get('A3')})"
+        if feature["id"] != ident:
+            failures.append(f"{name}: id {feature['id']}, not {ident}")
+        if feature["properties"] != properties:
+            failures.append(f"{name}: properties {feature['properties']}")
+        if layer and feature.get("layer") != layer:
+            failures.append(f"{name}: layer {feature.get('layer')}, not {layer}")
+        difference = first_difference(positions(feature["geometry"]), wanted)
+        if difference:
+            failures.append(f"{name}: {difference}")
+        if len(failures) > 10:
+            break
     if count != len(expected):
         failures.append(f"{count} features, not {len(expected)}")
 

@@ -9,8 +9,9 @@ Every coordinate is a multiple of 1/8, so that the move by (0.5, -0.25) is exact
 position of result.geojson can be compared with the one computed here. The result is read a
 feature at a time (the program writes one feature per line), never as one document.
 """
-import json
 import sys
+
+from geojson_files import result_features
 
 PER_FEATURE = 1000
 SHIFT = (0.5, -0.25)
@@ -39,24 +40,19 @@ def check(points, folder):
     failures = []
     features = points // PER_FEATURE
     count = 0
-    with open(f"{folder}/result.geojson", encoding="utf-8") as result:
-        for line in result:
-            line = line.rstrip("\n").rstrip(",")
-            if not line.startswith('{"type":"Feature"'):
-                continue
-            feature = json.loads(line)
-            f = count
-            count += 1
-            if feature["id"] != str(f + 1) or feature["properties"] != {"n": f}:
-                failures.append(f"feature {f + 1}: id {feature['id']}, properties {feature['properties']}")
-            got = feature["geometry"]["coordinates"]
-            expected = [[p[0] + SHIFT[0], p[1] + SHIFT[1]] + p[2:] for p in (position(f, q) for q in range(PER_FEATURE))]
-            if got != expected:
-                wrong = next(i for i, (g, e) in enumerate(zip(got + [None] * len(expected), expected)) if g != e)
-                failures.append(f"feature {f + 1}, point {wrong + 1}: {got[wrong] if wrong < len(got) else None}, "
-                                f"expected {expected[wrong]}")
-            if len(failures) > 10:
-                break
+    for feature in result_features(folder):
+        f = count
+        count += 1
+        if feature["id"] != str(f + 1) or feature["properties"] != {"n": f}:
+            failures.append(f"feature {f + 1}: id {feature['id']}, properties {feature['properties']}")
+        got = feature["geometry"]["coordinates"]
+        expected = [[p[0] + SHIFT[0], p[1] + SHIFT[1]] + p[2:] for p in (position(f, q) for q in range(PER_FEATURE))]
+        if got != expected:
+            wrong = next(i for i, (g, e) in enumerate(zip(got + [None] * len(expected), expected)) if g != e)
+            failures.append(f"feature {f + 1}, point {wrong + 1}: {got[wrong] if wrong < len(got) else None}, "
+                            f"expected {expected[wrong]}")
+        if len(failures) > 10:
+            break
     if count != features:
         failures.append(f"{count} features, not {features}")
     transcript = open(f"{folder}/transcript.txt", encoding="utf-8").read()

@@ -12,6 +12,7 @@
 
 #include "platform/Handle.h"
 #include "tests/support/ProductLibrary.h"
+#include "tests/support/ToolWindowControls.h"
 #else
 #include "addon/M2CustomAddon.h"
 #include "host/M2Addon.h"
@@ -55,43 +56,28 @@ class RealToolWindow final : public ToolWindow {
   explicit RealToolWindow(HWND window) : window_(window) {}
 
   void Type(std::string_view label, std::string_view text) override {
-    SetWindowTextW(RightOf(label, L"Edit"), platform::Cp1251ToWide(text).c_str());
+    SetWindowTextW(testsupport::ControlRightOf(window_, label, L"Edit"),
+                   platform::Cp1251ToWide(text).c_str());
   }
 
   void SetCopies(int count, bool withSemantics) override {
-    Check("Создать копию"_cp1251);
-    SendMessageW(RightOf("Повторить"_cp1251, UPDOWN_CLASSW), UDM_SETPOS32, 0, count);
-    if (withSemantics) Check("Копировать семантику"_cp1251);
+    testsupport::CheckBox(window_, "Создать копию"_cp1251);
+    SendMessageW(testsupport::ControlRightOf(window_, "Повторить"_cp1251, UPDOWN_CLASSW), UDM_SETPOS32, 0,
+                 count);
+    if (withSemantics) testsupport::CheckBox(window_, "Копировать семантику"_cp1251);
   }
 
   std::vector<refhost::TBox> Execute() override {
-    const HWND button = Find(L"Button", "Выполнить"_cp1251);
+    const HWND button = testsupport::ControlWithText(window_, L"Button", "Выполнить"_cp1251);
     return refhost::BoxesShownBy([&] { SendMessageW(button, BM_CLICK, 0, 0); });
   }
 
   void Cancel() override {
-    SendMessageW(Find(L"Button", "Отменить"_cp1251), BM_CLICK, 0, 0);
+    SendMessageW(testsupport::ControlWithText(window_, L"Button", "Отменить"_cp1251), BM_CLICK, 0, 0);
     refhost::PumpMessages();
   }
 
  private:
-  void Check(std::string_view caption) const {
-    const HWND box = Find(L"Button", caption);
-    if (SendMessageW(box, BM_GETCHECK, 0, 0) != BST_CHECKED) SendMessageW(box, BM_CLICK, 0, 0);
-    if (SendMessageW(box, BM_GETCHECK, 0, 0) != BST_CHECKED)
-      throw std::runtime_error("the box does not check");
-  }
-
-  HWND Find(const wchar_t* kind, std::string_view text) const {
-    if (const HWND control = refhost::ChildWithText(window_, kind, text)) return control;
-    throw std::runtime_error("the window shows no control " + platform::Cp1251ToUtf8(text));
-  }
-
-  HWND RightOf(std::string_view label, const wchar_t* kind) const {
-    if (const HWND control = refhost::ChildRightOf(window_, label, kind)) return control;
-    throw std::runtime_error("no control next to " + platform::Cp1251ToUtf8(label));
-  }
-
   HWND window_;
 };
 
