@@ -10,6 +10,7 @@
 //                                      empty APPLIEDID)
 //   package_probe create DLL           CoCreateInstance of the add-on's class; the library that
 //                                      COM loaded must be DLL
+//   package_probe file-version FILE    the file version of FILE's version resource
 //   package_probe products             the installed products of the package's upgrade code,
 //                                      one line each: product code and version
 // Keys are written from their root: HKLM\... or HKCR\...
@@ -187,6 +188,21 @@ int Create(const std::wstring& expected) {
   return 0;
 }
 
+int FileVersion(const std::wstring& file) {
+  DWORD handle = 0;
+  std::vector<BYTE> data(GetFileVersionInfoSizeW(file.c_str(), &handle));
+  VS_FIXEDFILEINFO* info = nullptr;
+  UINT size = 0;
+  if (data.empty() || !GetFileVersionInfoW(file.c_str(), 0, static_cast<DWORD>(data.size()), data.data()) ||
+      !VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&info), &size) || size < sizeof(*info))
+    return Fail(L"no version resource in " + file);
+  Write(std::to_wstring(HIWORD(info->dwFileVersionMS)) + L"." +
+        std::to_wstring(LOWORD(info->dwFileVersionMS)) + L"." +
+        std::to_wstring(HIWORD(info->dwFileVersionLS)) + L"." +
+        std::to_wstring(LOWORD(info->dwFileVersionLS)) + L"\n");
+  return 0;
+}
+
 int Products() {
   for (DWORD i = 0;; ++i) {
     wchar_t product[39];
@@ -218,9 +234,10 @@ int main() {
   }
   if (command == L"register-addon" && argc == 5) return RegisterAddOn(argv[2], argv[3], argv[4]);
   if (command == L"create" && argc == 3) return Create(argv[2]);
+  if (command == L"file-version" && argc == 3) return FileVersion(argv[2]);
   if (command == L"products" && argc == 2) return Products();
   Write(
       L"usage: package_probe keys KEY... | library-path | register-addon DLL APPLIEDID ACTIVE | create DLL | "
-      L"products\n");
+      L"file-version FILE | products\n");
   return 2;
 }

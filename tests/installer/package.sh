@@ -55,7 +55,8 @@ expect_clean() {
   [ -z "$left" ] || fail "$1: a product is left: $left"
 }
 
-# expect_installed WHAT DLL VERSION: the one product at VERSION, DLL its only file.
+# expect_installed WHAT DLL VERSION: the one product at VERSION, DLL its only file, whose
+# version resource gives VERSION too.
 expect_installed() {
   local products
   products=$(w "$probe" products)
@@ -63,6 +64,9 @@ expect_installed() {
     fail "$1: the products are not one at $3: $products"
   [ "$(ls "$folder")" = objops.dll ] || fail "$1: the folder holds $(ls "$folder")"
   cmp -s "$2" "$unix_library" || fail "$1: the installed library is not $(basename "$(dirname "$2")")/objops.dll"
+  local file_version
+  file_version=$(w "$probe" file-version "$library")
+  [ "$file_version" = "$3.0" ] || fail "$1: the library's version resource says $file_version, the package $3"
 }
 
 # self_registered NAME APPLIEDID ACTIVE: the keys that the library's own registration writes,
