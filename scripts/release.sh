@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Puts what is handed to an integrator into one folder, with its checksums:
+#   release.sh [--no-build] [BUILD_DIR [OUTPUT_DIR]]
+# BUILD_DIR is the Win32 build (default build/win32), configured and built first unless
+# --no-build; OUTPUT_DIR (default build/release) is made anew and gets
+#   objops-<version>.msi         the installer package
+#   objops.dll                   the library, for an installation by hand
+#   USING-IT-IN-THE-REAL-HOST.txt  README.md's section "Using it in the real host"
+#   licences/                    the licences of what the library links statically
+#   SHA256SUMS                   the checksums of all of them (sha256sum -c SHA256SUMS)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=1
+if [ "${1:-}" = --no-build ]; then
+  build=0
+  shift
+fi
+build_dir=${1:-build/win32}
+output=${2:-build/release}
+
+if [ $build -eq 1 ]; then
+  ./scripts/setup.sh
+  cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$build_dir" -j "$(nproc)" --target objops msi
+fi
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
+package=$build_dir/installer/objops-$version.msi
+library=$build_dir/dll/objops.dll
+for file in "$package" "$library"; do
+  [ -f "$file" ] || { echo "release: $file is missing; build $build_dir first" >&2; exit 1; }
+done
+
+rm -rf "$output"
+mkdir -p "$output/licences"
+cp "$package" "$library" "$output/"
+
+# The section from its heading up to the next heading of its level or above.
+awk '/^### Using it in the real host$/ { inside = 1; print; next }
+     inside && /^(#|##|###) / { exit }
+     inside { print }' README.md >"$output/USING-IT-IN-THE-REAL-HOST.txt"
+[ "$(wc -l <"$output/USING-IT-IN-THE-REAL-HOST.txt")" -gt 1 ] ||
+  { echo "release: README.md has no section \"Using it in the real host\"" >&2; exit 1; }
+
+# The licences, from the Debian packages that hold the static libraries the library is linked
+# with: the mingw-w64 runtime with winpthreads, and GCC's libstdc++ and libgcc (GPL 3 with the
+# GCC Runtime Library Exception, whose text the copyright file holds).
+copyright_of() {
+  local package
+  package=$(dpkg -S "$(readlink -f "$1")" | head -1 | cut -d: -f1)
+  echo "/usr/share/doc/$package/copyright"
+}
+mingw_runtime=$(copyright_of /usr/i686-w64-mingw32/lib/libwinpthread.a)
+gcc_runtime=$(copyright_of "$(i686-w64-mingw32-g++-posix -print-file-name=libstdc++.a)")
+for file in "$mingw_runtime" "$gcc_runtime" /usr/share/common-licenses/GPL-3; do
+  [ -s "$file" ] || { echo "release: licence $file not found" >&2; exit 1; }
+done
+cp "$mingw_runtime" "$output/licences/mingw-w64-runtime.txt"
+cp "$gcc_runtime" "$output/licences/gcc-runtime.txt"
+cp /usr/share/common-licenses/GPL-3 "$output/licences/GPL-3.txt"
+cat >"$output/licences/README.txt" <<TEXT
+objops.dll is linked statically with these libraries, whose licences are here:
+
+- the mingw-w64 runtime and its winpthreads library: mingw-w64-runtime.txt
+  (the copyright file of the Debian package $(basename "$(dirname "$mingw_runtime")"))
+- GCC's libstdc++ and libgcc, under the GNU General Public License version 3 (GPL-3.txt)
+  with the GCC Runtime Library Exception, version 3.1: gcc-runtime.txt
+  (the copyright file of the Debian package $(basename "$(dirname "$gcc_runtime")"), which
+  holds the exception's text)
+TEXT
+
+(cd "$output" && find . -type f ! -name SHA256SUMS | sed 's|^\./||' | LC_ALL=C sort | xargs sha256sum >SHA256SUMS)
+echo "release: $output"
+ls -l "$output" "$output/licences"

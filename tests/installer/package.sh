@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# The installer package in a Wine prefix and on a display of its own, made anew for each run
+# so that no installer state is carried from one run to the next or into the other tests:
+#   package.sh RUN_IN_WINE SESSION_DIR DESKTOP_PROGRAM PROBE REMOVE_REGISTRATION
+#              PACKAGE DLL VERSION OLDER_PACKAGE OLDER_DLL OLDER_VERSION
+# PACKAGE holds DLL at VERSION, OLDER_PACKAGE holds OLDER_DLL at OLDER_VERSION. The keys
+# and values that the package writes are compared with those that the library's own
+# registration (regsvr32 and M2DllRegisterAddOn) writes for the same installed file.
+set -u
+run=$1 session=$2 desktop=$3 probe=$4 remove_registration=$5
+package=$6 dll=$7 version=$8 older_package=$9 older_dll=${10} older_version=${11}
+wine_dir=$(dirname "$run")
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+rm -rf "$session"
+"$wine_dir/session.sh" start "$session" "$desktop" >/dev/null || fail "the Wine session does not start"
+trap '"$wine_dir/session.sh" stop "$session"' EXIT
+out=$session/out
+mkdir -p "$out"
+
+w() { "$run" "$session" "$@"; }
+windows_path() { w winepath -w "$1" 2>/dev/null | tr -d '\r'; }
+
+new_msi=$(windows_path "$package")
+old_msi=$(windows_path "$older_package")
+library=$(w "$probe" library-path) || fail "no library path"
+unix_library=$(w winepath -u "$library" 2>/dev/null)
+folder=$(dirname "$unix_library")
+vendor_folder=$(dirname "$folder")
+class_key='HKCR\CLSID\{64AECBE0-ADD6-429C-9C60-14143BF05A1C}'
+ours=("$class_key" 'HKLM\Software\Albea' 'HKLM\Software\Kestrel')
+# The keys that the library's registration writes too (the package keeps its choices under
+# Software\Kestrel besides).
+keys() { w "$probe" keys "$class_key" 'HKLM\Software\Albea'; }
+
+# msiexec NAME ARGS...: its log goes to out/NAME.log. Wine's msiexec answers the low byte
+# of Windows Installer's code.
+msiexec() {
+  local name=$1
+  shift
+  w msiexec "$@" /qn /l*v "$(windows_path "$out")\\$name.log"
+}
+
+# Nothing of ours left: no file, no folder, no key, no empty parent key, no product.
+expect_clean() {
+  [ -e "$vendor_folder" ] && fail "$1: $vendor_folder is left: $(ls -R "$vendor_folder")"
+  local left
+  left=$(w "$probe" keys "${ours[@]}")
+  [ -z "$left" ] || fail "$1: keys are left:"$'\n'"$left"
+  left=$(w "$probe" products)
+  [ -z "$left" ] || fail "$1: a product is left: $left"
+}
+
+# expect_installed WHAT DLL VERSION: the one product at VERSION, DLL its only file, whose
+# version resource gives VERSION too.
+expect_installed() {
+  local products
+  products=$(w "$probe" products)
+  [ "$(wc -l <<<"$products")" -eq 1 ] && [ "${products##* }" = "$3" ] ||
+    fail "$1: the products are not one at $3: $products"
+  [ "$(ls "$folder")" = objops.dll ] || fail "$1: the folder holds $(ls "$folder")"
+  cmp -s "$2" "$unix_library" || fail "$1: the installed library is not $(basename "$(dirname "$2")")/objops.dll"
+  local file_version
+  file_version=$(w "$probe" file-version "$library")
+  [ "$file_version" = "$3.0" ] || fail "$1: the library's version resource says $file_version, the package $3"
+}
+
+# self_registered NAME APPLIEDID ACTIVE: the keys that the library's own registration writes,
+# made from the installed path, in out/self-NAME.txt; the keys and the file removed again.
+self_registered() {
+  mkdir -p "$folder" && cp "$dll" "$unix_library"
+  w regsvr32 /s "$library" || fail "$1: regsvr32 answered $?"
+  w "$probe" register-addon "$library" "$2" "$3" || fail "$1: M2DllRegisterAddOn failed"
+  keys >"$out/self-$1.txt"
+  w regsvr32 /s /u "$library" || fail "$1: regsvr32 /u answered $?"
+  w "$remove_registration"
+  rm -rf "$vendor_folder"
+  expect_clean "$1, after the library's own registration was removed"
+}
+
+expect_clean "the new prefix"
+
+# Each form of the host's list: the package's keys are the library's own.
+for form in plain:: inactive::0 applied:XYZ: applied-inactive:XYZ:0; do
+  IFS=: read -r name id active <<<"$form"
+  properties=()
+  [ -n "$id" ] && properties+=("APPLIEDID=$id")
+  [ -n "$active" ] && properties+=("ACTIVE=$active")
+  msiexec "install-$name" /i "$new_msi" "${properties[@]}" || fail "$name: msiexec /i answered $?"
+  expect_installed "$name" "$dll" "$version"
+  keys >"$out/package-$name.txt"
+  if [ "$name" = plain ]; then
+    w "$probe" create "$library" || fail "COM does not create the add-on from the installed library"
+  fi
+  msiexec "remove-$name" /x "$new_msi" || fail "$name: msiexec /x answered $?"
+  expect_clean "$name, removed"
+  self_registered "$name" "$id" "${active:-1}"
+  diff -u "$out/self-$name.txt" "$out/package-$name.txt" ||
+    fail "$name: the package's keys (+) are not the library's own (-)"
+  echo "$name: the package writes the library's own keys and removes them with the file"
+done
+cat "$out/package-applied-inactive.txt"
+
+# Values that would name other keys, or no choice of the two, are refused before anything is
+# written.
+for property in 'APPLIEDID=a\b' 'APPLIEDID=\' 'APPLIEDID=x[1]' 'ACTIVE=2' 'ACTIVE=yes'; do
+  msiexec refused /i "$new_msi" "$property" && fail "$property was accepted"
+  expect_clean "$property refused"
+done
+echo "refused: APPLIEDID with a backslash or brackets, ACTIVE other than 1 and 0"
+
+# An upgrade replaces the older product; the older package then refuses to replace the newer.
+# Another add-on's key in the host's list stays through all of it.
+other_key='HKLM\Software\Albea\GIS\AddOns\{0B5F4A39-2D7C-4E8B-9A61-3C2F1E0D7B44}'
+w reg add "$other_key" /ve /d "another add-on" /reg:32 /f >/dev/null || fail "cannot add another add-on's key"
+w "$probe" keys "$other_key" >"$out/other.txt"
+ours_only() { keys | grep -v -F -e '{0B5F4A39-2D7C-4E8B-9A61-3C2F1E0D7B44}' -e '"another add-on"'; }
+msiexec install-older /i "$old_msi" || fail "the older package: msiexec /i answered $?"
+expect_installed "the older package" "$older_dll" "$older_version"
+msiexec upgrade /i "$new_msi" || fail "the upgrade: msiexec /i answered $?"
+expect_installed "the upgrade" "$dll" "$version"
+ours_only | diff -u "$out/self-plain.txt" - || fail "upgraded: the keys are not the library's own"
+keys >"$out/before-downgrade.txt"
+msiexec downgrade /i "$old_msi" && fail "the older package replaced the newer"
+expect_installed "after the refused downgrade" "$dll" "$version"
+keys | diff -u "$out/before-downgrade.txt" - || fail "the refused downgrade changed keys"
+msiexec remove-upgraded /x "$new_msi" || fail "the upgraded product: msiexec /x answered $?"
+w "$probe" keys "$other_key" | diff -u "$out/other.txt" - || fail "another add-on's key was touched"
+w reg delete 'HKLM\Software\Albea' /f /reg:32 >/dev/null
+expect_clean "upgraded, removed"
+echo "upgrade: one product, the newer library; downgrade refused; another add-on's key untouched"
+
+# An upgrade that names no choice keeps those of the product it replaces, and a repair, after
+# the library and the host's keys were deleted, writes them back where they were. (Wine's
+# msiexec /f takes neither a package nor a product code; REINSTALL does what /famus does.)
+msiexec install-older-applied /i "$old_msi" APPLIEDID=XYZ ACTIVE=0 || fail "older, applied: msiexec /i answered $?"
+msiexec upgrade-applied /i "$new_msi" || fail "the upgrade of applied: msiexec /i answered $?"
+expect_installed "the upgrade of applied" "$dll" "$version"
+keys | diff -u "$out/self-applied-inactive.txt" - || fail "upgraded: the applied form is not kept"
+rm "$unix_library"
+w reg delete 'HKLM\Software\Albea' /f /reg:32 >/dev/null
+msiexec repair /i "$new_msi" REINSTALL=ALL REINSTALLMODE=amus || fail "the repair answered $?"
+expect_installed "repaired" "$dll" "$version"
+keys | diff -u "$out/self-applied-inactive.txt" - || fail "repaired: the keys are not those installed"
+msiexec remove-repaired /x "$new_msi" || fail "the repaired product: msiexec /x answered $?"
+expect_clean "repaired, removed"
+echo "upgrade keeps the applied ID and the inactive state; repair restores file and keys"

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# scripts/release.sh on this build: the folder holds the package and the library as built,
+# README.md's section for integrators whole and alone, the licences, and checksums that hold.
+#   release-folder.sh SOURCE_DIR BUILD_DIR OUTPUT_DIR PACKAGE DLL
+set -u
+source=$1 build=$2 output=$3 package=$4 dll=$5
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+"$source/scripts/release.sh" --no-build "$build" "$output" >/dev/null || fail "release.sh answered $?"
+cd "$output"
+sha256sum --quiet -c SHA256SUMS || fail "the checksums do not hold"
+[ "$(wc -l <SHA256SUMS)" -eq "$(find . -type f ! -name SHA256SUMS | wc -l)" ] || fail "a file has no checksum"
+cmp -s "$package" "$(basename "$package")" || fail "the package is not the one built"
+cmp -s "$dll" objops.dll || fail "the library is not the one built"
+section=USING-IT-IN-THE-REAL-HOST.txt
+[ "$(head -1 "$section")" = "### Using it in the real host" ] || fail "$section does not start with its heading"
+grep -q -- 'msiexec /i' "$section" || fail "$section does not say how to install the package"
+[ "$(grep -c -E '^(#|##|###) ' "$section")" -eq 1 ] || fail "$section runs into the next section"
+for licence in licences/mingw-w64-runtime.txt licences/gcc-runtime.txt licences/GPL-3.txt; do
+  [ -s "$licence" ] || fail "$licence is missing"
+done
+grep -q 'GCC RUNTIME LIBRARY EXCEPTION' licences/gcc-runtime.txt || fail "the GCC Runtime Library Exception is missing"
+grep -q 'winpthreads' licences/mingw-w64-runtime.txt || fail "the licence of winpthreads is missing"
+echo "release folder: $(ls | tr '\n' ' ')"
