@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Registry.h"
+
 namespace {
 
 constexpr GUID kAddOnClass = {0x64AECBE0, 0xADD6, 0x429C, {0x9C, 0x60, 0x14, 0x14, 0x3B, 0xF0, 0x5A, 0x1C}};
@@ -109,14 +111,8 @@ void PrintTree(HKEY root, const std::wstring& rootName, const std::wstring& path
     values.push_back(L"  \"" + std::wstring(name, nameLength) + L"\" " + TypeName(type) + L" " +
                      ValueText(type, data) + L"\n");
   }
-  std::vector<std::wstring> subkeys;
-  for (DWORD i = 0;; ++i) {
-    wchar_t name[256];
-    DWORD nameLength = 256;
-    if (RegEnumKeyExW(key, i, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    subkeys.emplace_back(name, nameLength);
-  }
   RegCloseKey(key);
+  std::vector<std::wstring> subkeys = testsupport::registry::SubkeyNames(root, path);
   std::sort(values.begin(), values.end());
   std::sort(subkeys.begin(), subkeys.end());
   for (const std::wstring& value : values) Write(value);
