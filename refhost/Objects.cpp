@@ -165,7 +165,7 @@ HRESULT MapObjectsImpl::CreateObject(const TM2ID* layer, IM2ShapeList* shapes, T
   auto& entry = state.NewObject(std::string(layer->Text()));
   entry.Shapes = Stored(list->Shapes());
   *newObject = entry.ID;
-  state.CountWrite(state.Created, entry.ID);
+  state.CountCreated(entry);
   return call.Return(S_OK);
 }
 
@@ -194,7 +194,7 @@ HRESULT MapObjectsImpl::SetObjectShapes(const TM2ID* object, IM2ShapeList* shape
   if (!list) return call.Fail(E_INVALIDARG, "The shape list was not made by this host");
   entry->Shapes = Stored(list->Shapes());
   entry->ShapesChanged();
-  state.CountWrite(state.Written, entry->ID);
+  state.CountWritten(*entry);
   return call.Return(S_OK);
 }
 
@@ -380,13 +380,27 @@ HRESULT ShapeListImpl::GetStyleID(std::int32_t index, TM2ID* style) {
 
 // --- IM2Contour ---
 
+namespace {
+
+// In the pieces that the add-on reads a point in: the kind, the coordinates (together or one by
+// one), the extra bytes. A copy of the packed record in other pieces makes each later read of a
+// coordinate wait until the copy has left the store buffer (a failed store-to-load forwarding,
+// some 15 cycles a point under every call).
+void CopyPoint(TM2Point& to, const TM2Point& from) {
+  to.Kind = from.Kind;
+  std::memcpy(&to.X, &from.X, sizeof to.X + sizeof to.Y);
+  std::memcpy(to.Extra, from.Extra, sizeof to.Extra);
+}
+
+}  // namespace
+
 ContourImpl::ContourImpl(State& state, std::shared_ptr<ContourData> data)
     : CountedObject(state, ObjectKind::Contour, IM2Contour::Name), data_(std::move(data)) {}
 
 HRESULT ContourImpl::Walk(CallRecord& call, TM2Point* point) {
   const auto& points = data_->Points();
   if (next_ >= points.size()) return call.Return(S_FALSE);
-  *point = points[next_++];
+  CopyPoint(*point, points[next_++]);
   return call.Return(S_OK);
 }
 
@@ -409,7 +423,7 @@ HRESULT ContourImpl::AddPoint(const TM2Point* point) {
   CallRecord call(*this, "AddPoint", [&](ArgText& args) { args("point", point); });
   if (call.Stopped()) return call.Result();
   if (!point) return call.NullPointer();
-  data_->Writable().push_back(*point);
+  CopyPoint(data_->Writable().emplace_back(), *point);
   return call.Return(S_OK);
 }
 
@@ -419,7 +433,7 @@ HRESULT ContourImpl::GetPoint(std::int32_t index, TM2Point* point) {
   if (!point) return call.NullPointer();
   const auto& points = data_->Points();
   if (!InRange(index, points.size())) return call.Fail(E_INVALIDARG, OutOfBounds(index));
-  *point = points[static_cast<std::size_t>(index)];
+  CopyPoint(*point, points[static_cast<std::size_t>(index)]);
   return call.Return(S_OK);
 }
 

@@ -18,7 +18,7 @@ namespace refhost {
 template <class I>
 class CountedObject : public I, public ObjectBase {
  public:
-  CountedObject(State& state, ObjectKind kind, std::string name) : ObjectBase(state, kind, std::move(name)) {
+  CountedObject(State& state, ObjectKind kind, const char* name) : ObjectBase(state, kind, name) {
     Register(static_cast<I*>(this), I::Name);
   }
 

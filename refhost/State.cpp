@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 namespace refhost {
 
@@ -81,12 +82,12 @@ bool MapEntry::Meets(const TM2MapRect& rect) const {
 
 // --- ObjectBase ---
 
-ObjectBase::ObjectBase(State& state, ObjectKind kind, std::string name)
-    : state_(state), kind_(kind), name_(std::move(name)) {
-  if (MadeOnDemand(kind)) {
-    name_ += '#';
-    name_ += std::to_string(state.NextSerial(kind));
-  }
+ObjectBase::ObjectBase(State& state, ObjectKind kind, const char* name)
+    : state_(state), kind_(kind), name_(name), serial_(MadeOnDemand(kind) ? state.NextSerial(kind) : 0) {}
+
+// Put together when asked for (a report, the journal): a run makes millions of these objects.
+std::string ObjectBase::Name() const {
+  return serial_ ? name_ + ('#' + std::to_string(serial_)) : name_;
 }
 
 void ObjectBase::Register(const void* identity, const char* interfaceName) {
@@ -99,7 +100,7 @@ void ObjectBase::Register(const void* identity, const char* interfaceName) {
 
 ULONG ObjectBase::CountedAddRef() {
   if (retired_) {
-    state_.ReferenceFault(name_ + ": AddRef after its last Release");
+    state_.ReferenceFault(Name() + ": AddRef after its last Release");
     return 0;
   }
   if (count_++ == 0) state_.Retain();
@@ -108,7 +109,7 @@ ULONG ObjectBase::CountedAddRef() {
 
 ULONG ObjectBase::CountedRelease() {
   if (retired_ || count_ == 0) {
-    state_.ReferenceFault(name_ + ": Release without a reference left");
+    state_.ReferenceFault(Name() + ": Release without a reference left");
     return 0;
   }
   if (--count_ > 0) return static_cast<ULONG>(count_);
@@ -274,19 +275,24 @@ bool State::HasLayer(std::string_view id) const {
   return std::find(Layers.begin(), Layers.end(), id) != Layers.end();
 }
 
-MapEntry* State::FindObject(std::string_view id) {
-  const auto it = objectIndex_.find(std::string(id));
-  return it != objectIndex_.end() ? &objects_[it->second] : nullptr;
+// Objects are numbered from 1 in the order they were made and never removed: the ID "n" is the
+// n-th object, and any other text (a leading zero, a sign, a space) is no object's ID.
+const MapEntry* State::FindObject(std::string_view id) const {
+  if (id.empty() || id.size() > 9 || id[0] == '0') return nullptr;
+  std::size_t number = 0;
+  for (const char digit : id) {
+    if (digit < '0' || digit > '9') return nullptr;
+    number = number * 10 + static_cast<std::size_t>(digit - '0');
+  }
+  return number <= objects_.size() ? &objects_[number - 1] : nullptr;
 }
 
-const MapEntry* State::FindObject(std::string_view id) const {
-  const auto it = objectIndex_.find(std::string(id));
-  return it != objectIndex_.end() ? &objects_[it->second] : nullptr;
+MapEntry* State::FindObject(std::string_view id) {
+  return const_cast<MapEntry*>(std::as_const(*this).FindObject(id));
 }
 
 MapEntry& State::NewObject(std::string layer) {
-  const std::string id = std::to_string(++lastObjectNumber_);
-  objectIndex_.emplace(id, objects_.size());
+  const std::string id = std::to_string(objects_.size() + 1);
   auto& entry = objects_.emplace_back();
   entry.ID = TM2ID::From(id);
   entry.Layer = std::move(layer);
@@ -294,17 +300,15 @@ MapEntry& State::NewObject(std::string layer) {
   return entry;
 }
 
-void State::CountWrite(WriteCounts& counts, const TM2ID& id) {
-  std::string key(id.Text());
-  if (&counts == &Created) {
-    counts.emplace_back(std::move(key), 1);
-    return;
+void State::CountWritten(const MapEntry& entry) {
+  const auto object = static_cast<std::size_t>(&entry - objects_.data());
+  if (writtenIndex_.size() <= object) writtenIndex_.resize(objects_.size());
+  std::uint32_t& place = writtenIndex_[object];
+  if (place == 0) {
+    Written.emplace_back(entry.ID.Text(), 0);
+    place = static_cast<std::uint32_t>(Written.size());
   }
-  const auto [it, added] = writtenIndex_.emplace(key, counts.size());
-  if (added)
-    counts.emplace_back(std::move(key), 1);
-  else
-    ++counts[it->second].second;
+  ++Written[place - 1].second;
 }
 
 TM2Semantics State::SemanticsValue(std::shared_ptr<const Attributes> data) {
@@ -327,8 +331,12 @@ std::shared_ptr<const Attributes> State::SemanticsData(const TM2Semantics& value
 
 // --- CallRecord ---
 
+void CallRecord::Journal(const ObjectBase& object, const char* method, std::string args) {
+  entry_ = state_.Record({object.Interface(), method, std::move(args), object.Name()});
+  generation_ = state_.JournalGeneration();
+}
+
 void CallRecord::Screen(ObjectBase& object, const char* method) {
-  interface_ = object.Interface();
   if (object.Retired()) {
     state_.ReferenceFault(object.Name() + "." + method + " called after its last Release");
     stopped_ = true;

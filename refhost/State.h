@@ -90,13 +90,14 @@ class State;
 // objects, so that a late call or release is reported instead of touching freed memory.
 class ObjectBase {
  public:
-  ObjectBase(State& state, ObjectKind kind, std::string name);
+  // `name` is a literal: "IM2Contour"; an object made on demand adds its serial to it.
+  ObjectBase(State& state, ObjectKind kind, const char* name);
   virtual ~ObjectBase() = default;
   ObjectBase(const ObjectBase&) = delete;
   ObjectBase& operator=(const ObjectBase&) = delete;
 
   ObjectKind Kind() const { return kind_; }
-  const std::string& Name() const { return name_; }     // "IM2Contour#3"
+  std::string Name() const;  // "IM2Contour#3"
   const char* Interface() const { return interface_; }  // "IM2Contour"
   // Calls of the error service are not counted: the add-on reports through it after a failure.
   bool CountsCalls() const { return countsCalls_; }
@@ -117,7 +118,8 @@ class ObjectBase {
   friend class State;
   State& state_;
   ObjectKind kind_;
-  std::string name_;
+  const char* name_;
+  int serial_ = 0;  // of an object made on demand
   const char* interface_ = "";
   bool countsCalls_ = true;
   const void* identity_ = nullptr;
@@ -245,7 +247,8 @@ class State {
 
   // --- successful SetObjectShapes and CreateObject calls, per object, journal or not ---
   using WriteCounts = std::vector<std::pair<std::string, int>>;
-  void CountWrite(WriteCounts& counts, const TM2ID& id);
+  void CountWritten(const MapEntry& entry);
+  void CountCreated(const MapEntry& entry) { Created.emplace_back(entry.ID.Text(), 1); }
   WriteCounts Written;  // SetObjectShapes, in the order of each object's first
   WriteCounts Created;  // CreateObject, each object once
   void ClearWrites() {
@@ -292,9 +295,7 @@ class State {
   std::optional<NumberedFault> numberedFault_;
 
   std::vector<MapEntry> objects_;
-  std::unordered_map<std::string, std::size_t> writtenIndex_;  // into Written
-  std::unordered_map<std::string, std::size_t> objectIndex_;
-  int lastObjectNumber_ = 0;
+  std::vector<std::uint32_t> writtenIndex_;  // per object: 1 + its place in Written, or 0
 
   std::uint32_t stamp_;  // tells this host's semantics values from another's
   std::vector<std::shared_ptr<const Attributes>> semantics_;
@@ -307,23 +308,24 @@ class State {
 // is already released or a fault is injected, and records the final result.
 class CallRecord {
  public:
+  // Inline whole, with the journal and the screening out of line: the common case is millions
+  // of point calls in a run of a large map, with no journal and no fault.
   template <class WriteArgs>
-  CallRecord(ObjectBase& object, const char* method, WriteArgs&& writeArgs) : state_(object.HostState()) {
-    if (state_.Journalling()) {
+  [[gnu::always_inline]] CallRecord(ObjectBase& object, const char* method, WriteArgs&& writeArgs)
+      : state_(object.HostState()), interface_(object.Interface()) {
+    if (state_.Journalling()) [[unlikely]] {
       ArgText args(state_);
       writeArgs(args);
-      entry_ = state_.Record({object.Interface(), method, args.Take(), object.Name()});
-      generation_ = state_.JournalGeneration();
+      Journal(object, method, args.Take());
     }
-    // The common case, kept inline: millions of point calls in a run of a large map.
-    if (!object.Retired() && state_.Undisturbed()) {
-      interface_ = object.Interface();
-      if (object.CountsCalls()) state_.CountCall();
+    if (object.Retired() || !state_.Undisturbed()) [[unlikely]] {
+      Screen(object, method);
       return;
     }
-    Screen(object, method);
+    if (object.CountsCalls()) state_.CountCall();
   }
-  CallRecord(ObjectBase& object, const char* method) : CallRecord(object, method, [](ArgText&) {}) {}
+  [[gnu::always_inline]] CallRecord(ObjectBase& object, const char* method)
+      : CallRecord(object, method, [](ArgText&) {}) {}
 
   // True when the call has been answered already; Result() then is the answer.
   bool Stopped() const { return stopped_; }
@@ -338,10 +340,11 @@ class CallRecord {
   HRESULT NullPointer() { return Fail(E_POINTER, "A required pointer argument is null"); }
 
  private:
+  void Journal(const ObjectBase& object, const char* method, std::string args);
   void Screen(ObjectBase& object, const char* method);
 
   State& state_;
-  const char* interface_ = "";
+  const char* interface_;
   std::size_t entry_ = static_cast<std::size_t>(-1);
   std::uint64_t generation_ = 0;
   bool stopped_ = false;

@@ -43,7 +43,7 @@ machine() {
 machine | tee "$out/machine.txt"
 
 # The table of a program's output: from its header line to the end.
-table() { sed -n '/^case /,$p' "$1"; }
+table() { sed -n '/^case /,$p' "$1" | tr -d '\r'; }
 
 if [ $native -eq 1 ]; then
   echo "=== native: build"

@@ -1,7 +1,10 @@
 // The replaced global operator new and delete of the Win32 benchmark program. Each block has a
 // header of 16 bytes before it, which keeps the 16-byte alignment and says where it came from:
-// a pool of one size class (carved from chunks of 4 MB that are never given back, a freed block
-// waiting for the next of its class), or the C library's heap (_aligned_malloc).
+// a pool of one size class (a freed block waits for the next of its class and is never given
+// back), or the C library's heap (_aligned_malloc, with --system-heap or a larger alignment).
+// Blocks of up to 64 KB are carved from chunks of 4 MB; larger ones, up to 1 GB, are reserved
+// one by one. Kept, the large blocks of a contour's growth and of a map's copy are ready again
+// for the next run: given back, every run pays again a page fault for each 4 KB it writes.
 #include "tests/benchmarks/HostHeap.h"
 
 #include <windows.h>
@@ -16,7 +19,8 @@
 namespace {
 
 constexpr std::size_t kHeader = 16;
-constexpr std::size_t kLargestPooled = 64 * 1024;
+constexpr std::size_t kLargestCarved = 64 * 1024;
+constexpr std::size_t kLargestPooled = 1024 * 1024 * 1024;
 constexpr std::size_t kChunk = 4 * 1024 * 1024;
 constexpr std::uint32_t kSystem = 0xFFFFFFFF;
 
@@ -27,13 +31,13 @@ struct alignas(16) Header {
 static_assert(sizeof(Header) == kHeader);
 
 // Sizes with the header: multiples of 16 up to 256, then four classes to each power of two.
-constexpr std::size_t kClasses = 16 + 4 * 8;
+constexpr std::size_t kClasses = 16 + 4 * 22;
 constexpr std::array<std::size_t, kClasses> ClassSizes() {
   std::array<std::size_t, kClasses> sizes{};
   std::size_t i = 0;
   for (std::size_t size = 16; size <= 256; size += 16) sizes[i++] = size;
   for (std::size_t power = 256; power < kLargestPooled; power *= 2)
-    for (std::size_t quarter = 5; quarter <= 8; ++quarter) sizes[i++] = power * quarter / 4;
+    for (std::size_t quarter = 5; quarter <= 8; ++quarter) sizes[i++] = power / 4 * quarter;
   return sizes;
 }
 constexpr std::array<std::size_t, kClasses> kClassSizes = ClassSizes();
@@ -78,6 +82,20 @@ void* FromSystem(std::size_t size, std::size_t alignment) {
   return block;
 }
 
+// A block of a class that has none waiting; the lock is held.
+char* NewBlock(std::size_t classSize) {
+  if (classSize > kLargestCarved)
+    return static_cast<char*>(VirtualAlloc(nullptr, classSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+  if (!chunkNext || static_cast<std::size_t>(chunkEnd - chunkNext) < classSize) {
+    chunkNext = static_cast<char*>(VirtualAlloc(nullptr, kChunk, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    if (!chunkNext) return nullptr;
+    chunkEnd = chunkNext + kChunk;
+  }
+  char* const block = chunkNext;
+  chunkNext += classSize;
+  return block;
+}
+
 void* FromPool(std::size_t size) {
   const std::uint32_t sizeClass = ClassOf(size + kHeader);
   char* block;
@@ -87,15 +105,8 @@ void* FromPool(std::size_t size) {
       freeBlocks[sizeClass] = reused->Next;
       block = reinterpret_cast<char*>(reused);
     } else {
-      const std::size_t classSize = kClassSizes[sizeClass];
-      if (!chunkNext || static_cast<std::size_t>(chunkEnd - chunkNext) < classSize) {
-        chunkNext =
-            static_cast<char*>(VirtualAlloc(nullptr, kChunk, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-        if (!chunkNext) return nullptr;
-        chunkEnd = chunkNext + kChunk;
-      }
-      block = chunkNext;
-      chunkNext += classSize;
+      block = NewBlock(kClassSizes[sizeClass]);
+      if (!block) return nullptr;
     }
   }
   reinterpret_cast<Header*>(block)->Class = sizeClass;
