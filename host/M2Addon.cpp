@@ -14,6 +14,8 @@ std::string GetHostErrorText() {
   return text;
 }
 
+void ThrowHostError() { throw EHResultError(GetHostErrorText()); }
+
 HRESULT ReportHostError(std::string_view message, std::string_view source) noexcept {
   if (ErrorService) {
     const auto sourceText = TM2ErrorText::From(source);
@@ -43,12 +45,6 @@ std::int32_t TM2IDsList::GetCount() const {
   std::int32_t count = 0;
   HostCheck(Checked()->GetCount(&count));
   return count;
-}
-
-void TM2Contour::AddPoint(const TM2Point& point) const { HostCheck(Checked()->AddPoint(&point)); }
-
-void TM2Contour::GetPoint(std::int32_t index, TM2Point& point) const {
-  HostCheck(Checked()->GetPoint(index, &point));
 }
 
 std::int32_t TM2Contour::GetPointCount() const {

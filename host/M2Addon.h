@@ -24,11 +24,15 @@ extern InterfacePtr<IM2ErrorInfo> ErrorService;
 // GetError fails.
 std::string GetHostErrorText();
 
+// Raises EHResultError with the host's error text.
+[[noreturn]] void ThrowHostError();
+
 // A failing result (bit 31 set) raises EHResultError with the host's error text; any other
-// result is handed back unchanged. Only an HRESULT is accepted.
+// result is handed back unchanged. Only an HRESULT is accepted. The raise is out of line, so
+// that the check stays inline in a loop over millions of points.
 template <class Result>
 requires std::same_as<Result, HRESULT> HRESULT HostCheck(Result result) {
-  if (result < 0) throw EHResultError(GetHostErrorText());
+  if (result < 0) [[unlikely]] ThrowHostError();
   return result;
 }
 
@@ -117,9 +121,11 @@ class TM2IDsList : public THostInterface<IM2IDsList> {
 class TM2Contour : public THostInterface<IM2Contour> {
  public:
   using THostInterface::THostInterface;
-  void AddPoint(const TM2Point& point) const;
+  // The two calls of every point of a run: inline, so that a point costs the host's calls and
+  // no calls of our own around them.
+  void AddPoint(const TM2Point& point) const { HostCheck(Checked()->AddPoint(&point)); }
   // Into the caller's record, which a run of millions of points reads field by field.
-  void GetPoint(std::int32_t index, TM2Point& point) const;
+  void GetPoint(std::int32_t index, TM2Point& point) const { HostCheck(Checked()->GetPoint(index, &point)); }
   std::int32_t GetPointCount() const;
 };
 
