@@ -249,6 +249,8 @@ std::vector<DrawnContour> Host::DrawnContours() const {
   return drawn;
 }
 
+std::size_t Host::DrawnContourCount() const { return state_->Drawings.size(); }
+
 std::vector<DrawnContour> Host::ShownContours() const {
   std::vector<DrawnContour> shown;
   for (const auto& drawing : state_->Drawings)

@@ -147,6 +147,7 @@ class Host {
   int RedrawCount() const;
   int RefreshCount() const;
   std::vector<DrawnContour> DrawnContours() const;  // every DrawContour call, in order
+  std::size_t DrawnContourCount() const;            // their number, without copying them
   std::vector<DrawnContour> ShownContours() const;  // those drawn since the last Redraw
 
   // --- the attached editors; calls go to the one attached last ---

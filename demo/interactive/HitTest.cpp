@@ -99,13 +99,13 @@ double DistanceToMarks(const SharedObject& object, TM2MapPoint p) {
 }
 
 bool OutlineNear(const SharedObject& object, TM2MapPoint p, double tolerance) {
-  bool near = false;
+  bool close = false;
   for (const SharedShape& shape : object.Shapes)
-    if (IsArea(shape) && !near)
+    if (IsArea(shape) && !close)
       EachSegment(shape, [&](const TM2Point& a, const TM2Point& b) {
-        near = near || SegmentDistance(p, a, b) <= tolerance;
+        close = close || SegmentDistance(p, a, b) <= tolerance;
       });
-  return near;
+  return close;
 }
 
 // Whether the segment meets the rectangle (Liang-Barsky clipping).
