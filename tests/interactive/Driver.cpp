@@ -5,8 +5,9 @@
 // has the program write window.bmp there. Exit code 0 when every step saw what it expected,
 // 1 when one did not (its message says what it expected and what it saw, and the screen is in
 // failure-screen.bmp), 2 for wrong arguments.
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <shellapi.h>
 
 #include <cstdio>
 #include <exception>
