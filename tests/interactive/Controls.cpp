@@ -12,12 +12,21 @@ std::string Shown(HWND window) { return "\"" + Utf8(TextOf(window)) + "\""; }
 
 int CountIn(HWND box) { return _wtoi(TextOf(box).c_str()); }
 
-// The box of the dialog that takes the file name: the combo box's edit of the newer dialog, or
-// the plain edit box of the older one.
+// The first edit box inside the window, at any depth.
+HWND EditInside(HWND window) {
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (ClassOf(child) == L"Edit") return child;
+    if (const HWND inner = EditInside(child)) return inner;
+  }
+  return nullptr;
+}
+
+// The box of the dialog that takes the file name: the edit inside the file name's combo box of
+// the newer dialog, or the plain edit box of the older one.
 HWND FileNameBox(HWND dialog) {
   constexpr int kFileNameCombo = 0x47C, kFileNameEdit = 0x480;
   if (const HWND combo = GetDlgItem(dialog, kFileNameCombo))
-    if (const HWND edit = ChildOf(combo, L"Edit")) return edit;
+    if (const HWND edit = EditInside(combo)) return edit;
   if (const HWND edit = GetDlgItem(dialog, kFileNameEdit)) return edit;
   throw StepFailure("a file name box in the dialog " + Describe(dialog), "none");
 }

@@ -14,11 +14,25 @@ fail() {
   exit 1
 }
 
-# A display of the session's own, whatever the caller's environment names.
-unset M2_WINE_DISPLAY
+mkdir -p "$session"
+# A display of the test's own, larger than the frame with its borders (the session's own is
+# 1024 x 768): the first free one from :120 up, taken by starting Xvfb there.
+xvfb_pid=
+stop_display() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; }
+for n in $(seq 120 160); do
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$session/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] || ! kill -0 "$xvfb_pid" 2>/dev/null && break; sleep 0.1; done
+  kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ] && break
+  xvfb_pid=
+done
+[ -n "$xvfb_pid" ] || fail "no display of its own: Xvfb does not start ($(cat "$session/xvfb.log"))"
+export M2_WINE_DISPLAY=":$n"
+trap stop_display EXIT
 "$wine_dir/session.sh" start "$session" "$desktop" >/dev/null || fail "the Wine session does not start"
 w() { "$run" "$session" "$@"; }
-trap 'w "$remove_registration"; "$wine_dir/session.sh" stop "$session"' EXIT
+trap 'w "$remove_registration"; "$wine_dir/session.sh" stop "$session"; stop_display' EXIT
 rm -rf "$out"
 mkdir -p "$out"
 w "$remove_registration"
