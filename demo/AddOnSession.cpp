@@ -288,6 +288,32 @@ void AddOnSession::ExecuteContext(std::int32_t id) {
   Check(host_.ExecuteContextMacro(id, 0), "IM2Editor.ExecuteContextMacro(" + std::to_string(id) + ", 0)");
 }
 
+namespace {
+
+std::string PointArgs(std::int32_t shift, TPoint point) {
+  return std::to_string(shift) + ", (" + std::to_string(point.X) + ", " + std::to_string(point.Y) + ")";
+}
+
+}  // namespace
+
+void AddOnSession::MouseDown(std::int32_t shift, TPoint point) {
+  host_.SetError("", "");
+  const HRESULT result = host_.MouseDown(0, shift, point);
+  if (FAILED(result)) Check(result, "IM2Editor.MouseDown(left, " + PointArgs(shift, point) + ")");
+}
+
+void AddOnSession::MouseMove(std::int32_t shift, TPoint point) {
+  host_.SetError("", "");
+  const HRESULT result = host_.MouseMove(shift, point);
+  if (FAILED(result)) Check(result, "IM2Editor.MouseMove(" + PointArgs(shift, point) + ")");
+}
+
+void AddOnSession::MouseUp(std::int32_t shift, TPoint point) {
+  host_.SetError("", "");
+  const HRESULT result = host_.MouseUp(0, shift, point);
+  if (FAILED(result)) Check(result, "IM2Editor.MouseUp(left, " + PointArgs(shift, point) + ")");
+}
+
 void AddOnSession::Detach() {
   transcript_.Heading("Detach the add-on");
   attached_ = false;

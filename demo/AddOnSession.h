@@ -69,6 +69,11 @@ class AddOnSession {
   // The map editor's context menu at a device point, and one of its commands.
   std::vector<ContextCommand> ContextMenu(TPoint point);
   void ExecuteContext(std::int32_t id);
+  // The map editor's mouse events with the left button, at a device point; a user's every
+  // move would flood the transcript, so only a failure goes into it.
+  void MouseDown(std::int32_t shift, TPoint point);
+  void MouseMove(std::int32_t shift, TPoint point);
+  void MouseUp(std::int32_t shift, TPoint point);
   void Detach();
   // Releases the add-on object and lets COM unload the library.
   void Release();

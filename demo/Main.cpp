@@ -1,17 +1,22 @@
 // The reference host program: the add-on library at work in the reference host, on a map
-// read from GeoJSON, driven by a script of what its user does.
+// read from GeoJSON, driven by a script of what its user does, or used by a person in a map
+// window.
 //
 //   refhost.exe [--label PROPERTY] [--no-labels] [--library objops.dll] [--memory-limit MB]
 //               MAP.geojson SCRIPT OUTPUT-FOLDER
+//   refhost.exe --interactive [--library objops.dll] [--label PROPERTY]
+//               [--window-picture FILE.bmp] MAP.geojson
 //
-// It installs the library (both registrations), creates the add-on through COM, attaches it,
-// builds its menu and toolbar, runs the script, then detaches, releases and uninstalls it.
-// The output folder receives transcript.txt, result.geojson, before.svg, after.svg and the
-// glyphs as glyph-<ID>.bmp; the transcript
-// is written line by line as the session goes. The exit code is 0 when every step succeeded
-// and nothing was left referenced on either side, 1 when a step failed or something was
-// left, 2 for wrong arguments, 3 when COM cannot start, 4 when memory ran out, 5 when the
-// transcript cannot be written.
+// Both install the library (both registrations), create the add-on through COM, attach it
+// and build its menu and toolbar; the scripted session then runs the script, the
+// interactive one opens the map in a window (demo/interactive/MapFrame.h) until its user
+// closes it; both then detach, release and uninstall the add-on and check that no reference
+// is left on either side. The scripted session's output folder receives transcript.txt, result.geojson,
+// before.svg, after.svg and the glyphs as glyph-<ID>.bmp; the transcript is written line by line as the
+// session goes. The exit code is 0 when every step succeeded and nothing was left referenced on either side,
+// 1 when a step failed or something was left, 2 for wrong arguments, 3 when COM cannot start, 4 when memory
+// ran out, 5 when the transcript cannot be written. The interactive session prints its steps, and ends with
+// 0, 1, 2 or 3 as the scripted one.
 #include <windows.h>
 // after windows.h
 #include <objbase.h>
@@ -33,6 +38,7 @@
 #include "demo/Script.h"
 #include "demo/ScriptedSession.h"
 #include "demo/Transcript.h"
+#include "demo/interactive/MapFrame.h"
 #include "demo/map/GeoJson.h"
 #include "demo/map/Picture.h"
 #include "platform/text.h"
@@ -51,11 +57,15 @@ struct Arguments {
   std::string LabelProperty = "label";
   bool PictureLabels = true;    // --no-labels: pictures without labels
   std::size_t MemoryLimit = 0;  // --memory-limit, in bytes; 0: none
+  bool Interactive = false;     // --interactive: the map in a window, no script
+  fs::path WindowPicture;       // --window-picture: where the window's picture goes
 };
 
 constexpr char kUsage[] =
     "usage: refhost.exe [--label PROPERTY] [--no-labels] [--library DLL] [--memory-limit MB]\n"
-    "                   MAP.geojson SCRIPT OUTPUT-FOLDER\n";
+    "                   MAP.geojson SCRIPT OUTPUT-FOLDER\n"
+    "       refhost.exe --interactive [--library DLL] [--label PROPERTY]\n"
+    "                   [--window-picture FILE.bmp] MAP.geojson\n";
 
 std::string Utf8(const std::wstring& wide) {
   return platform::Cp1251ToUtf8(platform::Utf16ToCp1251(std::u16string(wide.begin(), wide.end())));
@@ -78,6 +88,10 @@ bool ParseArguments(Arguments& arguments) {
         arguments.LabelProperty = Utf8(words[++i]);
       else
         arguments.Library = words[++i];
+    } else if (word == L"--interactive") {
+      arguments.Interactive = true;
+    } else if (word == L"--window-picture" && i + 1 < count) {
+      arguments.WindowPicture = words[++i];
     } else if (word == L"--no-labels") {
       arguments.PictureLabels = false;
     } else if (word == L"--memory-limit" && i + 1 < count) {
@@ -95,10 +109,16 @@ bool ParseArguments(Arguments& arguments) {
     }
   }
   LocalFree(words);
-  if (positional.size() != 3) return false;
-  arguments.Map = positional[0];
-  arguments.Script = positional[1];
-  arguments.Output = positional[2];
+  if (arguments.Interactive) {
+    if (positional.size() != 1) return false;
+    arguments.Map = positional[0];
+    if (!arguments.WindowPicture.empty()) arguments.WindowPicture = fs::absolute(arguments.WindowPicture);
+  } else {
+    if (positional.size() != 3 || !arguments.WindowPicture.empty()) return false;
+    arguments.Map = positional[0];
+    arguments.Script = positional[1];
+    arguments.Output = positional[2];
+  }
   if (arguments.Library.empty()) arguments.Library = ProgramFolder() / L"objops.dll";
   arguments.Library = fs::absolute(arguments.Library);
   return true;
@@ -177,6 +197,33 @@ constexpr int kNoCom = 3;
 constexpr int kOutOfMemory = 4;
 constexpr int kNoTranscript = 5;
 
+// What both sessions do before the user starts: the library installed, the add-on created
+// and attached, its commands read with their glyphs written into the folder.
+std::vector<HostCommand> StartAddOn(AddOnSession& addOn, const fs::path& library,
+                                    const fs::path& glyphFolder) {
+  addOn.Install(library);
+  addOn.Create();
+  addOn.Attach();
+  return addOn.Commands(glyphFolder);
+}
+
+// And after the user has finished.
+void EndAddOn(AddOnSession& addOn, const fs::path& library) {
+  addOn.Detach();
+  addOn.Release();
+  addOn.Uninstall(library);
+}
+
+// Whether nothing is left referenced on either side, as the transcript says.
+bool NothingLeftHeld(const refhost::Host& host, Transcript& transcript) {
+  transcript.Heading("References left");
+  const bool released = host.AllReleased() && host.HeldAddOnReferences().empty();
+  transcript.Line(released
+                      ? "  none: the add-on holds nothing of the host's, the host nothing of the add-on's"
+                      : "  " + host.HeldReferencesText());
+  return released;
+}
+
 int Run(const Arguments& arguments) {
   fs::create_directories(arguments.Output);
   Transcript transcript(arguments.Output / "transcript.txt");
@@ -214,10 +261,7 @@ int Run(const Arguments& arguments) {
         // costs only the points that the session's runs replace.
         const std::vector<refhost::SharedObject> before = host.SharedObjects();
 
-        addOn.Install(arguments.Library);
-        addOn.Create();
-        addOn.Attach();
-        std::vector<HostCommand> commands = addOn.Commands(arguments.Output);
+        std::vector<HostCommand> commands = StartAddOn(addOn, arguments.Library, arguments.Output);
         mainWindow.AddCommands(commands);
         transcript.Heading("The host's menu and toolbar");
         for (const std::string& line : mainWindow.MenuLines()) transcript.Line("  menu " + line);
@@ -241,9 +285,7 @@ int Run(const Arguments& arguments) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawing).count();
         std::snprintf(took, sizeof took, "%.0f ms", drawMs);
         transcript.Line(std::string("  before.svg and after.svg drawn in ") + took);
-        addOn.Detach();
-        addOn.Release();
-        addOn.Uninstall(arguments.Library);
+        EndAddOn(addOn, arguments.Library);
       } catch (const std::bad_alloc&) {
         outOfMemory = true;
         transcript.Line("  error: out of memory");
@@ -254,12 +296,7 @@ int Run(const Arguments& arguments) {
       }
       current = nullptr;
     }
-    transcript.Heading("References left");
-    const bool released = host.AllReleased() && host.HeldAddOnReferences().empty();
-    transcript.Line(released
-                        ? "  none: the add-on holds nothing of the host's, the host nothing of the add-on's"
-                        : "  " + host.HeldReferencesText());
-    succeeded = succeeded && released;
+    succeeded = NothingLeftHeld(host, transcript) && succeeded;
   }
   transcript.Line("  peak working set of the process: " + PeakMemoryText());
   if (!transcript.Written()) {
@@ -272,6 +309,64 @@ int Run(const Arguments& arguments) {
     return kNoTranscript;
   }
   return outOfMemory ? kOutOfMemory : succeeded ? 0 : 1;
+}
+
+// A folder of its own for the glyphs that SaveBitmap writes, removed at the end.
+class GlyphFolder {
+ public:
+  GlyphFolder()
+      : path_(fs::temp_directory_path() / ("refhost-glyphs-" + std::to_string(GetCurrentProcessId()))) {
+    fs::create_directories(path_);
+  }
+  ~GlyphFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  GlyphFolder(const GlyphFolder&) = delete;
+  GlyphFolder& operator=(const GlyphFolder&) = delete;
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// The map in a window that a person uses; its steps are printed.
+int RunInteractive(const Arguments& arguments) {
+  Transcript transcript;
+  bool succeeded = true;
+  {
+    refhost::Host host;
+    transcript.Heading("Open the map " + Utf8(arguments.Map.filename().wstring()));
+    try {
+      transcript.Line("  " + SizeText(refmap::ReadGeoJson(ReadFile(arguments.Map), host)));
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "refhost: %s\n", error.what());
+      return 1;
+    }
+    // Nothing judges the runs here: no journal, which would grow with every call.
+    host.SetJournalling(false);
+    MapFrame frame(host, {arguments.Map, arguments.LabelProperty, arguments.WindowPicture});
+    host.SetMainWindow(frame.Handle());
+    {
+      AddOnSession addOn(host, transcript);
+      try {
+        const GlyphFolder glyphs;
+        frame.AddCommands(addOn, StartAddOn(addOn, arguments.Library, glyphs.Path()));
+        transcript.Heading("The map window is open");
+        frame.Run();
+        frame.ForgetAddOn();
+        EndAddOn(addOn, arguments.Library);
+      } catch (const std::exception& error) {
+        frame.ForgetAddOn();
+        transcript.Line(std::string("  error: ") + error.what());
+        succeeded = false;
+      }
+    }
+    host.SetMainWindow(nullptr);
+    succeeded = NothingLeftHeld(host, transcript) && succeeded;
+  }
+  transcript.Line(succeeded ? "\nThe session ended well." : "\nThe session FAILED.");
+  return succeeded ? 0 : 1;
 }
 
 }  // namespace
@@ -290,7 +385,7 @@ int main() {
   }
   int code = 1;
   try {
-    code = demo::Run(arguments);
+    code = arguments.Interactive ? demo::RunInteractive(arguments) : demo::Run(arguments);
   } catch (const std::bad_alloc&) {
     std::fputs("refhost: out of memory\n", stderr);
     code = demo::kOutOfMemory;

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "demo/CommandBar.h"
 #include "platform/text.h"
 #include "refhost/User.h"
 
@@ -10,40 +11,11 @@ namespace demo {
 namespace {
 
 constexpr wchar_t kClassName[] = L"M2ReferenceHost";
-// Menu and toolbar IDs are the add-on's command IDs above this base.
-constexpr UINT kCommandBase = 0x1000;
-constexpr int kGlyphSize = 16;
-
-std::string MenuString(HMENU menu, int position) {
-  wchar_t text[256] = {};
-  const int length = GetMenuStringW(menu, position, text, 256, MF_BYPOSITION);
-  return platform::WideToCp1251({text, static_cast<std::size_t>(length)});
-}
-
-// The item of a menu whose text is the one given, by position; -1 when there is none.
-int FindItem(HMENU menu, std::string_view text) {
-  const int count = GetMenuItemCount(menu);
-  for (int position = 0; position < count; ++position)
-    if (MenuString(menu, position) == text) return position;
-  return -1;
-}
-
-// The menu path's parts: "Правка\Операции с объектом" is two.
-std::vector<std::string> PathParts(std::string_view path) {
-  std::vector<std::string> parts;
-  while (!path.empty()) {
-    const std::size_t slash = path.find('\\');
-    if (slash != 0) parts.emplace_back(path.substr(0, slash));
-    if (slash == std::string_view::npos) break;
-    path.remove_prefix(slash + 1);
-  }
-  return parts;
-}
 
 void AddMenuLines(HMENU menu, const std::string& prefix, std::vector<std::string>& lines) {
   const int count = GetMenuItemCount(menu);
   for (int position = 0; position < count; ++position) {
-    const std::string text = prefix + platform::Cp1251ToUtf8(MenuString(menu, position));
+    const std::string text = prefix + platform::Cp1251ToUtf8(MenuItemText(menu, position));
     if (const HMENU submenu = GetSubMenu(menu, position)) {
       AddMenuLines(submenu, text + "\\", lines);
     } else {
@@ -104,43 +76,8 @@ LRESULT CALLBACK MainWindow::WindowProcedure(HWND window, UINT message, WPARAM w
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-HMENU MainWindow::MenuHolding(const std::vector<std::string>& pathParts) {
-  HMENU menu = menu_;
-  for (std::size_t i = 0; i + 1 < pathParts.size(); ++i) {
-    const int position = FindItem(menu, pathParts[i]);
-    if (position >= 0 && GetSubMenu(menu, position)) {
-      menu = GetSubMenu(menu, position);
-      continue;
-    }
-    const HMENU submenu = CreatePopupMenu();
-    AppendMenuW(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(submenu),
-                platform::Cp1251ToWide(pathParts[i]).c_str());
-    menu = submenu;
-  }
-  return menu;
-}
-
 void MainWindow::AddCommands(const std::vector<HostCommand>& commands) {
-  for (const HostCommand& command : commands) {
-    const UINT id = kCommandBase + static_cast<UINT>(command.ID);
-    std::vector<std::string> parts = PathParts(command.MenuPath);
-    if (parts.empty()) parts.push_back(command.Caption);
-    AppendMenuW(MenuHolding(parts), MF_STRING, id, platform::Cp1251ToWide(parts.back()).c_str());
-    if (command.ToolBar.empty() || command.GlyphFile.empty()) continue;
-    platform::TBitmapHandle glyph(static_cast<HBITMAP>(LoadImageW(
-        nullptr, command.GlyphFile.c_str(), IMAGE_BITMAP, kGlyphSize, kGlyphSize, LR_LOADFROMFILE)));
-    if (!glyph) throw ESessionError("the glyph " + command.GlyphFile.filename().string() + " does not load");
-    glyphs_.push_back(std::move(glyph));
-    TBADDBITMAP image{nullptr, reinterpret_cast<UINT_PTR>(glyphs_.back().Get())};
-    const auto index =
-        static_cast<int>(SendMessageW(toolbar_, TB_ADDBITMAP, 1, reinterpret_cast<LPARAM>(&image)));
-    TBBUTTON button{};
-    button.iBitmap = index;
-    button.idCommand = static_cast<int>(id);
-    button.fsState = TBSTATE_ENABLED;
-    button.fsStyle = BTNS_BUTTON;
-    SendMessageW(toolbar_, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&button));
-  }
+  AddCommandItems(menu_, toolbar_, commands, {}, glyphs_);
   DrawMenuBar(window_.Get());
   SendMessageW(toolbar_, TB_AUTOSIZE, 0, 0);
   refhost::PumpMessages();
@@ -153,15 +90,15 @@ std::vector<std::string> MainWindow::MenuLines() const {
 }
 
 bool MainWindow::PickMenuItem(std::string_view menuPath) {
-  const std::vector<std::string> parts = PathParts(menuPath);
+  const std::vector<std::string> parts = MenuPathParts(menuPath);
   if (parts.empty()) return false;
   HMENU menu = menu_;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    const int position = FindItem(menu, parts[i]);
+    const int position = FindMenuItem(menu, parts[i]);
     if (position < 0 || !GetSubMenu(menu, position)) return false;
     menu = GetSubMenu(menu, position);
   }
-  const int position = FindItem(menu, parts.back());
+  const int position = FindMenuItem(menu, parts.back());
   if (position < 0 || GetSubMenu(menu, position)) return false;
   PostMessageW(window_.Get(), WM_COMMAND, MAKEWPARAM(GetMenuItemID(menu, position), 0), 0);
   refhost::PumpMessages();

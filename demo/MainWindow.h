@@ -42,8 +42,6 @@ class MainWindow {
 
  private:
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  // The menu that holds the item at the path, created as needed.
-  HMENU MenuHolding(const std::vector<std::string>& pathParts);
 
   CommandHandler onCommand_;
   std::vector<platform::TBitmapHandle> glyphs_;  // the host's own, made from the written glyphs

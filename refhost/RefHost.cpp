@@ -206,6 +206,26 @@ std::vector<SharedObject> Host::SharedObjects() const {
   return objects;
 }
 
+void Host::RestoreObjects(const std::vector<SharedObject>& objects) {
+  std::vector<MapEntry> entries(objects.size());
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    const SharedObject& object = objects[i];
+    if (object.ID != std::to_string(i + 1))
+      throw std::invalid_argument("the objects to restore are not numbered 1 upwards in order");
+    MapEntry& entry = entries[i];
+    entry.ID = TM2ID::From(object.ID);
+    entry.Layer = CheckedID(object.Layer, "a layer ID").Text();
+    for (const SharedShape& shape : object.Shapes) {
+      if (!shape.Points) throw std::invalid_argument("a shape to restore has no points");
+      entry.Shapes.push_back({shape.Points, CheckedID(shape.Style, "a style")});
+    }
+    entry.Data = object.Data ? object.Data : state_->NoData;
+  }
+  for (const MapEntry& entry : entries)
+    if (!state_->HasLayer(entry.Layer)) state_->Layers.push_back(entry.Layer);
+  state_->ReplaceObjects(std::move(entries));
+}
+
 void Host::SetSelection(std::vector<std::string> ids) {
   state_->Selection.clear();
   for (const auto& id : ids) state_->Selection.push_back(CheckedID(id, "an object ID"));
@@ -228,6 +248,8 @@ std::vector<DrawnContour> Host::DrawnContours() const {
   for (const auto& drawing : state_->Drawings) drawn.push_back(Drawn(drawing));
   return drawn;
 }
+
+std::size_t Host::DrawnContourCount() const { return state_->Drawings.size(); }
 
 std::vector<DrawnContour> Host::ShownContours() const {
   std::vector<DrawnContour> shown;
@@ -259,6 +281,16 @@ HRESULT Host::GetFlags(std::int32_t& flags) {
 HRESULT Host::MouseDown(std::int32_t button, std::int32_t shift, TPoint point) {
   const auto editor = Current(*state_);
   return editor ? editor->MouseDown(button, shift, point) : E_UNEXPECTED;
+}
+
+HRESULT Host::MouseMove(std::int32_t shift, TPoint point) {
+  const auto editor = Current(*state_);
+  return editor ? editor->MouseMove(shift, point) : E_UNEXPECTED;
+}
+
+HRESULT Host::MouseUp(std::int32_t button, std::int32_t shift, TPoint point) {
+  const auto editor = Current(*state_);
+  return editor ? editor->MouseUp(button, shift, point) : E_UNEXPECTED;
 }
 
 HRESULT Host::GetContextMacros(TPoint point, platform::InterfacePtr<IM2ContextMacroAttrsList>& list) {

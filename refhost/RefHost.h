@@ -131,6 +131,12 @@ class Host {
   MapObject Object(std::string_view id) const;      // throws std::out_of_range for an unknown ID
   std::vector<std::string> ObjectIDs() const;       // in creation order
   std::vector<SharedObject> SharedObjects() const;  // every object, in creation order
+  // Puts back a map that SharedObjects gave: its objects replace the map's, so that objects
+  // made since are gone and changed ones are as they were. The objects must be numbered
+  // "1" upwards in order, as the map numbers them; their layers are added where missing.
+  // The counts of writes start afresh. Throws std::invalid_argument otherwise, leaving the
+  // map as it was.
+  void RestoreObjects(const std::vector<SharedObject>& objects);
   void SetSelection(std::vector<std::string> ids);  // IDs need not exist
 
   // --- the map view ---
@@ -141,6 +147,7 @@ class Host {
   int RedrawCount() const;
   int RefreshCount() const;
   std::vector<DrawnContour> DrawnContours() const;  // every DrawContour call, in order
+  std::size_t DrawnContourCount() const;            // their number, without copying them
   std::vector<DrawnContour> ShownContours() const;  // those drawn since the last Redraw
 
   // --- the attached editors; calls go to the one attached last ---
@@ -150,6 +157,8 @@ class Host {
   // E_UNEXPECTED when no editor is attached.
   HRESULT GetFlags(std::int32_t& flags);
   HRESULT MouseDown(std::int32_t button, std::int32_t shift, TPoint point);
+  HRESULT MouseMove(std::int32_t shift, TPoint point);
+  HRESULT MouseUp(std::int32_t button, std::int32_t shift, TPoint point);
   HRESULT GetContextMacros(TPoint point, platform::InterfacePtr<IM2ContextMacroAttrsList>& list);
   HRESULT ExecuteContextMacro(std::int32_t id, std::int32_t param);
 

@@ -86,9 +86,7 @@ ObjectBase::ObjectBase(State& state, ObjectKind kind, const char* name)
     : state_(state), kind_(kind), name_(name), serial_(MadeOnDemand(kind) ? state.NextSerial(kind) : 0) {}
 
 // Put together when asked for (a report, the journal): a run makes millions of these objects.
-std::string ObjectBase::Name() const {
-  return serial_ ? name_ + ('#' + std::to_string(serial_)) : name_;
-}
+std::string ObjectBase::Name() const { return serial_ ? name_ + ('#' + std::to_string(serial_)) : name_; }
 
 void ObjectBase::Register(const void* identity, const char* interfaceName) {
   identity_ = identity;
@@ -298,6 +296,11 @@ MapEntry& State::NewObject(std::string layer) {
   entry.Layer = std::move(layer);
   entry.Data = NoData;
   return entry;
+}
+
+void State::ReplaceObjects(std::vector<MapEntry> objects) {
+  objects_ = std::move(objects);
+  ClearWrites();
 }
 
 void State::CountWritten(const MapEntry& entry) {

@@ -97,7 +97,7 @@ class ObjectBase {
   ObjectBase& operator=(const ObjectBase&) = delete;
 
   ObjectKind Kind() const { return kind_; }
-  std::string Name() const;  // "IM2Contour#3"
+  std::string Name() const;                             // "IM2Contour#3"
   const char* Interface() const { return interface_; }  // "IM2Contour"
   // Calls of the error service are not counted: the add-on reports through it after a failure.
   bool CountsCalls() const { return countsCalls_; }
@@ -244,6 +244,8 @@ class State {
   const MapEntry* FindObject(std::string_view id) const;
   MapEntry& NewObject(std::string layer);
   const std::vector<MapEntry>& Objects() const { return objects_; }
+  // The whole map at once, numbered as NewObject numbers; the counts of writes start afresh.
+  void ReplaceObjects(std::vector<MapEntry> objects);
 
   // --- successful SetObjectShapes and CreateObject calls, per object, journal or not ---
   using WriteCounts = std::vector<std::pair<std::string, int>>;

@@ -40,7 +40,9 @@ const std::vector<TM2Point>& PointsOf(const refhost::SharedShape& shape) { retur
 
 bool IsVertex(const TM2Point& point) { return point.Kind == kPointVertex1 || point.Kind == kPointVertex2; }
 
-bool IsArea(const refhost::SharedShape& shape) { return shape.Style == kAreaStyle || shape.Style == kHoleStyle; }
+bool IsArea(const refhost::SharedShape& shape) {
+  return shape.Style == kAreaStyle || shape.Style == kHoleStyle;
+}
 
 // --- text ---
 
@@ -316,12 +318,8 @@ void DrawLabels(std::string& svg, const Picture& picture, const Roles& roles, co
                 double radius, const std::vector<PixelBox>& result) {
   if (picture.LabelProperty.empty() || picture.MaxLabels <= 0) return;
   const PixelBox area = Padded(canvas.Area(), -2);
-  struct Candidate {
-    std::size_t Index;
-    std::string Text;
-    PixelBox Box;
-  };
-  std::vector<Candidate> candidates;
+  std::vector<LabelCandidate> candidates;
+  std::vector<std::size_t> objectOf;
   for (std::size_t i = 0; i < picture.Objects.size(); ++i) {
     if (!roles.Bounds[i]) continue;
     // A result object's label goes clear of the whole object; any other's by its largest shape.
@@ -329,45 +327,20 @@ void DrawLabels(std::string& svg, const Picture& picture, const Roles& roles, co
         roles.Result[i] ? *roles.Bounds[i] : LargestShapeOf(picture.Objects[i]).value_or(*roles.Bounds[i]));
     if (!Overlap(box, area)) continue;
     auto text = PropertyText(*picture.Objects[i].Data, picture.LabelProperty);
-    if (text && !text->empty()) candidates.push_back({i, std::move(*text), box});
-  }
-  const auto size = [](const PixelBox& box) { return (box.Right - box.Left) * (box.Bottom - box.Top); };
-  std::stable_sort(candidates.begin(), candidates.end(), [&](const Candidate& a, const Candidate& b) {
-    if (roles.Result[a.Index] != roles.Result[b.Index]) return bool(roles.Result[a.Index]);
-    return size(a.Box) > size(b.Box);
-  });
-  std::vector<PixelBox> placed;
-  for (const auto& [index, text, box] : candidates) {
-    if (placed.size() >= static_cast<std::size_t>(picture.MaxLabels)) break;
-    const double width = LabelBox(0, 0, text).Right - LabelBox(0, 0, text).Left;
-    const double centreX = (box.Left + box.Right) / 2;
-    const double middle = (box.Top + box.Bottom) / 2 + kLabelFontSize * 0.35;
-    const auto& shapes = picture.Objects[index].Shapes;
+    if (!text || text->empty()) continue;
+    const auto& shapes = picture.Objects[i].Shapes;
     const bool single = shapes.size() == 1 && shapes[0].Style == kPointStyle && shapes[0].Points->size() == 1;
-    std::vector<std::pair<double, double>> spots;  // start of the baseline
-    if (single) {
-      spots = {{box.Right + radius * 1.6 + 3, middle}, {box.Left - radius * 1.6 - 3 - width, middle}};
-    } else {
-      spots = {{centreX - width / 2 + 1.5, middle}};
-    }
-    // Clear of the box of a result object.
-    spots.push_back({centreX - width / 2 + 1.5, box.Top - 8 - kLabelFontSize * 0.3 - 1.5});
-    spots.push_back({centreX - width / 2 + 1.5, box.Bottom + 8 + kLabelFontSize + 1.5});
-    for (const auto& [x, baseline] : spots) {
-      const PixelBox label = LabelBox(x, baseline, text);
-      const auto hits = [&](const PixelBox& other) { return Overlap(label, other); };
-      if (!Inside(label, area) || std::any_of(placed.begin(), placed.end(), hits) ||
-          std::any_of(result.begin(), result.end(), hits))
-        continue;
-      placed.push_back(label);
-      svg += "<text class=\"label\"" + Attribute("id", "label-" + Escaped(picture.Objects[index].ID)) +
-             Attribute("x", Px(x)) + Attribute("y", Px(baseline)) +
-             Attribute("font-size", Px(kLabelFontSize)) +
-             " fill=\"#222222\" stroke=\"#ffffff\" stroke-width=\"3\" stroke-opacity=\"0.85\""
-             " stroke-linejoin=\"round\" paint-order=\"stroke\">" +
-             Escaped(text) + "</text>\n";
-      break;
-    }
+    candidates.push_back({std::move(*text), box, single, bool(roles.Result[i])});
+    objectOf.push_back(i);
+  }
+  for (const PlacedLabel& label : PlaceLabels(candidates, area, result, radius, picture.MaxLabels)) {
+    svg += "<text class=\"label\"" +
+           Attribute("id", "label-" + Escaped(picture.Objects[objectOf[label.Candidate]].ID)) +
+           Attribute("x", Px(label.X)) + Attribute("y", Px(label.Baseline)) +
+           Attribute("font-size", Px(kLabelFontSize)) +
+           " fill=\"#222222\" stroke=\"#ffffff\" stroke-width=\"3\" stroke-opacity=\"0.85\""
+           " stroke-linejoin=\"round\" paint-order=\"stroke\">" +
+           Escaped(candidates[label.Candidate].Text) + "</text>\n";
   }
 }
 
@@ -618,6 +591,46 @@ PixelBox LabelBox(double x, double baseline, std::string_view text) {
   constexpr double kHalo = 1.5;
   return {x - kHalo, baseline - kLabelFontSize - kHalo,
           x + characters * kLabelCharWidth * kLabelFontSize + kHalo, baseline + 0.3 * kLabelFontSize + kHalo};
+}
+
+std::vector<PlacedLabel> PlaceLabels(const std::vector<LabelCandidate>& candidates, const PixelBox& area,
+                                     const std::vector<PixelBox>& keepClear, double radius, int maxLabels) {
+  std::vector<std::size_t> order(candidates.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  const auto size = [](const PixelBox& box) { return (box.Right - box.Left) * (box.Bottom - box.Top); };
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (candidates[a].First != candidates[b].First) return candidates[a].First;
+    return size(candidates[a].Box) > size(candidates[b].Box);
+  });
+  std::vector<PlacedLabel> placed;
+  std::vector<PixelBox> taken;
+  for (const std::size_t index : order) {
+    if (placed.size() >= static_cast<std::size_t>(std::max(maxLabels, 0))) break;
+    const auto& [text, box, single, first] = candidates[index];
+    const double width = LabelBox(0, 0, text).Right - LabelBox(0, 0, text).Left;
+    const double centreX = (box.Left + box.Right) / 2;
+    const double middle = (box.Top + box.Bottom) / 2 + kLabelFontSize * 0.35;
+    std::vector<std::pair<double, double>> spots;  // start of the baseline
+    if (single) {
+      spots = {{box.Right + radius * 1.6 + 3, middle}, {box.Left - radius * 1.6 - 3 - width, middle}};
+    } else {
+      spots = {{centreX - width / 2 + 1.5, middle}};
+    }
+    // Clear of the box of a result object.
+    spots.push_back({centreX - width / 2 + 1.5, box.Top - 8 - kLabelFontSize * 0.3 - 1.5});
+    spots.push_back({centreX - width / 2 + 1.5, box.Bottom + 8 + kLabelFontSize + 1.5});
+    for (const auto& [x, baseline] : spots) {
+      const PixelBox label = LabelBox(x, baseline, text);
+      const auto hits = [&](const PixelBox& other) { return Overlap(label, other); };
+      if (!Inside(label, area) || std::any_of(taken.begin(), taken.end(), hits) ||
+          std::any_of(keepClear.begin(), keepClear.end(), hits))
+        continue;
+      taken.push_back(label);
+      placed.push_back({index, x, baseline});
+      break;
+    }
+  }
+  return placed;
 }
 
 Frame Union(const Frame& a, const Frame& b) {

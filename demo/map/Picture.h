@@ -90,6 +90,29 @@ bool Overlap(const PixelBox& a, const PixelBox& b);
 // The box that a label's text with its halo takes, from the start of its baseline.
 PixelBox LabelBox(double x, double baseline, std::string_view text);
 
+// A label to be placed: its text (UTF-8) and the pixel box of what it labels.
+struct LabelCandidate {
+  std::string Text;
+  PixelBox Box;
+  bool SinglePoint = false;  // a lone point symbol: the label goes beside it
+  bool First = false;        // placed before the others (the result's objects)
+};
+
+// A label placed: which candidate, and the start of its baseline.
+struct PlacedLabel {
+  std::size_t Candidate = 0;
+  double X = 0;
+  double Baseline = 0;
+};
+
+// Labels thinned so that none lies over another: the first candidates, then the larger before
+// the smaller, each at the centre of its box (beside a single point: right, then left), else
+// just above it, else just below it, only where its LabelBox lies wholly inside `area` and
+// overlaps no label placed before it and no box of `keepClear`; at most `maxLabels`, in the
+// order placed. `radius` is that of the point symbols.
+std::vector<PlacedLabel> PlaceLabels(const std::vector<LabelCandidate>& candidates, const PixelBox& area,
+                                     const std::vector<PixelBox>& keepClear, double radius, int maxLabels);
+
 // The picture with the frame's map area `width` pixels wide and as high as the frame's
 // aspect makes it, map Y growing up; the title band and the legend add to the height.
 // Coordinates are in pixels with at most 2 decimals, so that a large map stays small.

@@ -153,11 +153,14 @@ TEST_F(MapViewTest, AttachedEditorIsHeldAndCalledUntilDetached) {
   EXPECT_EQ(host.GetFlags(flags), S_OK);
   EXPECT_EQ(flags, 528);
   EXPECT_EQ(host.MouseDown(0, 2, {10, 20}), S_OK);
+  EXPECT_EQ(host.MouseMove(2, {11, 21}), S_OK);
+  EXPECT_EQ(host.MouseUp(0, 0, {12, 22}), S_OK);
   InterfacePtr<IM2ContextMacroAttrsList> list;
   EXPECT_EQ(host.GetContextMacros({5, 6}, list), S_OK);
   EXPECT_EQ(host.ExecuteContextMacro(1, 0), S_OK);
-  EXPECT_EQ(second.Calls, (std::vector<std::string>{"MouseDown 0 2 10 20", "GetContextMacros 5 6",
-                                                    "ExecuteContextMacro 1 0"}));
+  EXPECT_EQ(second.Calls,
+            (std::vector<std::string>{"MouseDown 0 2 10 20", "MouseMove 2 11 21", "MouseUp 0 0 12 22",
+                                      "GetContextMacros 5 6", "ExecuteContextMacro 1 0"}));
   EXPECT_TRUE(first.Calls.empty());
 
   ASSERT_EQ(View()->DetachEditor(&second), S_OK);
@@ -169,6 +172,7 @@ TEST_F(MapViewTest, AttachedEditorIsHeldAndCalledUntilDetached) {
   host.DetachAllEditors();
   EXPECT_EQ(first.References, 0);
   EXPECT_EQ(host.MouseDown(0, 0, {0, 0}), E_UNEXPECTED);
+  EXPECT_EQ(host.MouseUp(0, 0, {0, 0}), E_UNEXPECTED);
   EXPECT_EQ(View()->AttachEditor(nullptr), E_POINTER);
 }
 

@@ -74,8 +74,16 @@ class CountingEditor final : public IM2Editor {
                     std::to_string(point.X) + " " + std::to_string(point.Y));
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE MouseMove(std::int32_t, TPoint) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE MouseUp(std::int32_t, std::int32_t, TPoint) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE MouseMove(std::int32_t shift, TPoint point) override {
+    Calls.push_back("MouseMove " + std::to_string(shift) + " " + std::to_string(point.X) + " " +
+                    std::to_string(point.Y));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE MouseUp(std::int32_t button, std::int32_t shift, TPoint point) override {
+    Calls.push_back("MouseUp " + std::to_string(button) + " " + std::to_string(shift) + " " +
+                    std::to_string(point.X) + " " + std::to_string(point.Y));
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE KeyDown(std::uint16_t, std::int32_t) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE KeyUp(std::uint16_t, std::int32_t) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE NotifyB() override { return S_OK; }

@@ -76,6 +76,50 @@ TEST_F(MapObjectsTest, ObjectShapesAreUnchangedByWritesUntilSetObjectShapes) {
   EXPECT_EQ(host.Object(id).Shapes.at(0).Points.size(), 3u);
 }
 
+// A kept map put back: what a run made is gone, what it changed is as before, and the map
+// numbers and finds its objects as if the run had never been.
+TEST_F(MapObjectsTest, RestoredMapDropsLaterObjectsAndKeepsNumbering) {
+  const auto first = host.AddObject(kDefaultLayer, {{{Point(0, 0), Point(1, 1)}, "line"}}, {{"name", "a"}});
+  host.AddObject(kDefaultLayer, {{{Point(5, 5)}, "point"}});
+  const std::vector<SharedObject> kept = host.SharedObjects();
+
+  host.AddLayer("copies");
+  host.SetActiveLayer("copies");
+  const auto layer = TM2ID::From("copies");
+  TM2ID created{};
+  ASSERT_EQ(Objects()->CreateObject(&layer, ShapesOf(first).Get(), &created), S_OK);
+  const auto moved = ShapesOf(first);
+  const auto added = Point(9, 9);
+  ASSERT_EQ(ContourOf(moved.Get(), 0)->AddPoint(&added), S_OK);
+  const auto id = TM2ID::From(first);
+  ASSERT_EQ(Objects()->SetObjectShapes(&id, moved.Get()), S_OK);
+  host.SetAttributes(first, {{"name", "b"}});
+
+  host.RestoreObjects(kept);
+  EXPECT_EQ(host.ObjectIDs(), (std::vector<std::string>{"1", "2"}));
+  EXPECT_FALSE(host.HasObject(created.Text()));
+  EXPECT_EQ(host.Object(first).Shapes.at(0).Points.size(), 2u);
+  EXPECT_EQ(host.Object(first).Data, (Attributes{{"name", "a"}}));
+  EXPECT_TRUE(host.WrittenObjects().empty());
+  EXPECT_TRUE(host.CreatedObjects().empty());
+  // The next object takes the number that the dropped one had, and is found by it.
+  TM2ID again{};
+  ASSERT_EQ(Objects()->CreateObject(&layer, ShapesOf("2").Get(), &again), S_OK);
+  EXPECT_EQ(std::string(again.Text()), "3");
+  EXPECT_EQ(host.Object("3").Layer, "copies");
+}
+
+TEST_F(MapObjectsTest, RestoreRefusesObjectsNotNumberedInOrder) {
+  host.AddObject(kDefaultLayer, {{{Point(0, 0)}, "point"}});
+  host.AddObject(kDefaultLayer, {{{Point(1, 1)}, "point"}});
+  std::vector<SharedObject> skipping = host.SharedObjects();
+  skipping.erase(skipping.begin());
+  EXPECT_THROW(host.RestoreObjects(skipping), std::invalid_argument);
+  EXPECT_EQ(host.ObjectIDs(), (std::vector<std::string>{"1", "2"}));
+  host.RestoreObjects({});
+  EXPECT_TRUE(host.ObjectIDs().empty());
+}
+
 TEST_F(MapObjectsTest, ContourWalkEndsWithSFalse) {
   const auto contour = NewContour({Point(1, 1), Point(2, 2)});
   TM2Point point{};

@@ -1,0 +1,629 @@
+#include "demo/interactive/MapFrame.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+
+#include "demo/CommandBar.h"
+#include "demo/interactive/FileDialogs.h"
+#include "demo/interactive/MapPainter.h"
+#include "demo/interactive/SavePrompt.h"
+#include "demo/interactive/WindowGuard.h"
+#include "demo/interactive/WindowPicture.h"
+#include "demo/map/GeoJson.h"
+#include "platform/text.h"
+
+namespace demo {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"RefhostMapFrame";
+constexpr int kClientWidth = 1000;
+constexpr int kClientHeight = 720;
+constexpr double kKeyZoom = 1.25;
+constexpr int kDragPixels = 4;          // a left drag this long draws a rubber band
+constexpr double kHitPixels = 4;        // how near the cursor an object is under it
+constexpr UINT kLayerItemBase = 0x800;  // "Выделить слой": one item per layer
+
+// The program's own commands; the add-on's are above kCommandBase.
+enum : UINT {
+  kSaveAs = 101,
+  kPicture,
+  kExit,
+  kUndo = 201,
+  kSelectAll,
+  kClearSelection,
+  kFit = 301,
+  kZoomIn,
+  kZoomOut,
+  kPanLeft,
+  kPanRight,
+  kPanUp,
+  kPanDown,
+  kToolSelect = 401,
+  kToolEditor,
+};
+
+std::wstring Wide(std::string_view utf8) {
+  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+  return wide;
+}
+
+void Append(HMENU menu, UINT id, const wchar_t* text) { AppendMenuW(menu, MF_STRING, id, text); }
+
+HMENU AppendPopup(HMENU bar, const wchar_t* text) {
+  const HMENU popup = CreatePopupMenu();
+  AppendMenuW(bar, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), text);
+  return popup;
+}
+
+// A 16 x 16 glyph drawn here for the program's own buttons.
+platform::TBitmapHandle DrawGlyph(UINT command) {
+  const HDC screen = GetDC(nullptr);
+  platform::TBitmapHandle bitmap(CreateCompatibleBitmap(screen, kGlyphSize, kGlyphSize));
+  const platform::TMemoryDCHandle dc(CreateCompatibleDC(screen));
+  ReleaseDC(nullptr, screen);
+  const HGDIOBJ previous = SelectObject(dc.Get(), bitmap.Get());
+  const RECT all{0, 0, kGlyphSize, kGlyphSize};
+  FillRect(dc.Get(), &all, GetSysColorBrush(COLOR_BTNFACE));
+  const HGDIOBJ pen = SelectObject(dc.Get(), GetStockObject(BLACK_PEN));
+  const HGDIOBJ brush = SelectObject(dc.Get(), GetStockObject(BLACK_BRUSH));
+  switch (command) {
+    case kToolSelect: {  // an arrow
+      const POINT arrow[] = {{4, 1}, {4, 13}, {7, 10}, {10, 15}, {12, 14}, {9, 9}, {13, 9}};
+      Polygon(dc.Get(), arrow, 7);
+      break;
+    }
+    case kToolEditor: {  // a pencil
+      const POINT pencil[] = {{2, 14}, {3, 10}, {11, 2}, {14, 5}, {6, 13}};
+      SelectObject(dc.Get(), GetStockObject(WHITE_BRUSH));
+      Polygon(dc.Get(), pencil, 5);
+      MoveToEx(dc.Get(), 3, 10, nullptr);
+      LineTo(dc.Get(), 6, 13);
+      break;
+    }
+    default: {  // the whole map: a frame with its corners marked
+      SelectObject(dc.Get(), GetStockObject(NULL_BRUSH));
+      Rectangle(dc.Get(), 3, 3, 13, 13);
+      const POINT corners[][3] = {{{1, 5}, {1, 1}, {5, 1}},
+                                  {{10, 1}, {14, 1}, {14, 5}},
+                                  {{1, 10}, {1, 14}, {5, 14}},
+                                  {{10, 14}, {14, 14}, {14, 10}}};
+      for (const auto& corner : corners) Polyline(dc.Get(), corner, 3);
+      break;
+    }
+  }
+  SelectObject(dc.Get(), brush);
+  SelectObject(dc.Get(), pen);
+  SelectObject(dc.Get(), previous);
+  return bitmap;
+}
+
+std::wstring Decimal(double value) {
+  wchar_t text[64];
+  std::swprintf(text, 64, L"%.3f", value);
+  for (wchar_t* c = text; *c; ++c)
+    if (*c == L',') *c = L'.';  // whatever the C locale says
+  return text;
+}
+
+BOOL CALLBACK CollectOwned(HWND window, LPARAM list) {
+  if (IsWindowVisible(window) && GetWindow(window, GW_OWNER))
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+  return TRUE;
+}
+
+// The object's ID number as the host gives it, for the host's selection.
+std::vector<std::string> IdsOf(const std::vector<refhost::SharedObject>& objects,
+                               const std::set<std::size_t>& items) {
+  std::vector<std::string> ids;
+  for (const std::size_t i : items)
+    if (i < objects.size()) ids.push_back(objects[i].ID);
+  return ids;
+}
+
+}  // namespace
+
+MapFrame::MapFrame(refhost::Host& host, MapFrameOptions options)
+    : host_(host), options_(std::move(options)), history_(host), tool_(kToolSelect) {
+  const INITCOMMONCONTROLSEX classes{sizeof classes, ICC_BAR_CLASSES};
+  InitCommonControlsEx(&classes);
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = &Procedure;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kClassName;
+  RegisterClassExW(&windowClass);  // fails harmlessly when already registered
+
+  BuildMenus();
+  RECT outer{0, 0, kClientWidth, kClientHeight};
+  AdjustWindowRectEx(&outer, WS_OVERLAPPEDWINDOW, TRUE, 0);
+  window_.Reset(CreateWindowExW(0, kClassName, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0,
+                                outer.right - outer.left, outer.bottom - outer.top, nullptr, menuBar_,
+                                GetModuleHandleW(nullptr), this));
+  if (!window_) {
+    DestroyMenu(menuBar_);
+    throw ESessionError("cannot create the map window (is there a display?)");
+  }
+  BuildToolbar();
+  status_ = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
+                            window_.Get(), nullptr, GetModuleHandleW(nullptr), nullptr);
+  const int parts[] = {240, 700, -1};
+  SendMessageW(status_, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
+  view_ = std::make_unique<MapViewWindow>(window_.Get(), static_cast<MapViewOwner&>(*this));
+  MapChanged();
+  Layout();
+  view_->View().Fit(refmap::FrameOf(history_.Current()));
+  ViewChanged();
+  SelectionChanged();
+  UpdateTitle();
+
+  ACCEL keys[] = {
+      {FCONTROL | FVIRTKEY, 'S', kSaveAs},
+      {FVIRTKEY, VK_F12, kPicture},
+      {FCONTROL | FVIRTKEY, 'Z', kUndo},
+      {FCONTROL | FVIRTKEY, 'A', kSelectAll},
+      {FVIRTKEY, VK_ESCAPE, kClearSelection},
+      {FVIRTKEY, VK_HOME, kFit},
+      {FVIRTKEY, VK_ADD, kZoomIn},
+      {FVIRTKEY, VK_OEM_PLUS, kZoomIn},
+      {FSHIFT | FVIRTKEY, VK_OEM_PLUS, kZoomIn},
+      {0, '+', kZoomIn},
+      {FVIRTKEY, VK_SUBTRACT, kZoomOut},
+      {FVIRTKEY, VK_OEM_MINUS, kZoomOut},
+      {0, '-', kZoomOut},
+      {FVIRTKEY, 'S', kToolSelect},
+      {FVIRTKEY, 'E', kToolEditor},
+      {FVIRTKEY, VK_LEFT, kPanLeft},
+      {FVIRTKEY, VK_RIGHT, kPanRight},
+      {FVIRTKEY, VK_UP, kPanUp},
+      {FVIRTKEY, VK_DOWN, kPanDown},
+  };
+  accelerators_.Reset(CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys))));
+  ShowWindow(window_.Get(), SW_SHOWNORMAL);
+  UpdateWindow(window_.Get());
+  SetFocus(view_->Handle());
+}
+
+MapFrame::~MapFrame() = default;
+
+void MapFrame::BuildMenus() {
+  menuBar_ = CreateMenu();
+  const HMENU file = AppendPopup(menuBar_, L"Файл");
+  Append(file, kSaveAs, L"Сохранить как...\tCtrl+S");
+  Append(file, kPicture, L"Снимок окна\tF12");
+  AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
+  Append(file, kExit, L"Выход");
+  editMenu_ = AppendPopup(menuBar_, L"Правка");
+  Append(editMenu_, kUndo, L"Отменить\tCtrl+Z");
+  AppendMenuW(editMenu_, MF_SEPARATOR, 0, nullptr);
+  Append(editMenu_, kSelectAll, L"Выделить всё\tCtrl+A");
+  layerMenu_ = AppendPopup(editMenu_, L"Выделить слой");
+  Append(editMenu_, kClearSelection, L"Снять выделение\tEsc");
+  const HMENU view = AppendPopup(menuBar_, L"Вид");
+  Append(view, kFit, L"Показать всю карту\tHome");
+  Append(view, kZoomIn, L"Крупнее\t+");
+  Append(view, kZoomOut, L"Мельче\t-");
+  toolMenu_ = AppendPopup(menuBar_, L"Инструмент");
+  Append(toolMenu_, kToolSelect, L"Выбор\tS");
+  Append(toolMenu_, kToolEditor, L"Редактор карты\tE");
+  CheckMenuRadioItem(toolMenu_, kToolSelect, kToolEditor, kToolSelect, MF_BYCOMMAND);
+}
+
+void MapFrame::BuildToolbar() {
+  toolbar_ = CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT, 0, 0, 0, 0,
+                             window_.Get(), nullptr, GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(toolbar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  SendMessageW(toolbar_, TB_SETBITMAPSIZE, 0, MAKELPARAM(kGlyphSize, kGlyphSize));
+  for (const UINT command : {kToolSelect, kToolEditor, kFit}) {
+    glyphs_.push_back(DrawGlyph(command));
+    AddToolbarButton(toolbar_, glyphs_.back().Get(), static_cast<int>(command),
+                     command == kFit ? BTNS_BUTTON : BTNS_CHECKGROUP);
+  }
+  SendMessageW(toolbar_, TB_CHECKBUTTON, kToolSelect, TRUE);
+  SendMessageW(toolbar_, TB_AUTOSIZE, 0, 0);
+}
+
+void MapFrame::AddCommands(AddOnSession& addOn, const std::vector<HostCommand>& commands) {
+  addOn_ = &addOn;
+  AddCommandItems(menuBar_, toolbar_, commands, {editMenu_}, glyphs_);
+  DrawMenuBar(window_.Get());
+  SendMessageW(toolbar_, TB_AUTOSIZE, 0, 0);
+  Layout();
+}
+
+void MapFrame::Layout() {
+  if (!toolbar_ || !status_ || !view_) return;
+  SendMessageW(toolbar_, TB_AUTOSIZE, 0, 0);
+  SendMessageW(status_, WM_SIZE, 0, 0);
+  RECT client{}, bar{}, status{};
+  GetClientRect(window_.Get(), &client);
+  GetWindowRect(toolbar_, &bar);
+  GetWindowRect(status_, &status);
+  const int top = bar.bottom - bar.top;
+  const int height = std::max<int>(0, client.bottom - top - (status.bottom - status.top));
+  MoveWindow(view_->Handle(), 0, top, client.right, height, TRUE);
+}
+
+void MapFrame::Run() {
+  MSG message;
+  while (!closed_) {
+    if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      Idle();
+      if (!closed_) WaitMessage();
+      continue;
+    }
+    if (message.message == WM_QUIT) break;
+    const bool ours = message.hwnd == window_.Get() || IsChild(window_.Get(), message.hwnd);
+    if (ours && TranslateAcceleratorW(window_.Get(), accelerators_.Get(), &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+void MapFrame::Idle() {
+  Guarded(window_.Get(), [&] {
+    NoticeAddOn();
+    return LRESULT{0};
+  });
+}
+
+LRESULT CALLBACK MapFrame::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<MapFrame*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self || !self->window_) return DefWindowProcW(window, message, wParam, lParam);
+  return Guarded(window, [&] { return self->Handle(message, wParam, lParam); });
+}
+
+LRESULT MapFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  const HWND window = window_.Get();
+  switch (message) {
+    case WM_SIZE:
+      Layout();
+      return 0;
+    case WM_COMMAND:
+      if (lParam == 0 || reinterpret_cast<HWND>(lParam) == toolbar_) {
+        Command(LOWORD(wParam));
+        return 0;
+      }
+      break;
+    case WM_SETFOCUS:
+      if (view_) SetFocus(view_->Handle());
+      return 0;
+    case WM_MOUSEWHEEL:
+      if (view_) return SendMessageW(view_->Handle(), message, wParam, lParam);
+      break;
+    case WM_CLOSE:
+      if (MayClose()) Close();
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void MapFrame::Command(UINT id) {
+  if (id > kCommandBase) {
+    if (!addOn_) return;
+    addOn_->Execute(static_cast<std::int32_t>(id - kCommandBase));
+    NoticeAddOn();
+    return;
+  }
+  if (id >= kLayerItemBase && id < kLayerItemBase + layers_.size()) {
+    const std::string& layer = layers_[id - kLayerItemBase];
+    std::vector<std::size_t> items;
+    for (std::size_t i = 0; i < history_.Current().size(); ++i)
+      if (history_.Current()[i].Layer == layer) items.push_back(i);
+    if (selection_.Replace(items)) SelectionChanged();
+    return;
+  }
+  ViewGeometry& view = view_->View();
+  const double eighthX = view.Width() / 8.0;
+  const double eighthY = view.Height() / 8.0;
+  switch (id) {
+    case kSaveAs:
+      SaveAs();
+      break;
+    case kPicture:
+      TakePicture();
+      break;
+    case kExit:
+      PostMessageW(window_.Get(), WM_CLOSE, 0, 0);
+      break;
+    case kUndo:
+      if (history_.Undo()) MapChanged();
+      break;
+    case kSelectAll: {
+      std::vector<std::size_t> items(history_.Current().size());
+      for (std::size_t i = 0; i < items.size(); ++i) items[i] = i;
+      if (selection_.Replace(items)) SelectionChanged();
+      break;
+    }
+    case kClearSelection:
+      if (selection_.Clear()) SelectionChanged();
+      break;
+    case kFit:
+      view.Fit(refmap::FrameOf(history_.Current()));
+      ViewChanged();
+      view_->Redraw();
+      break;
+    case kZoomIn:
+      ZoomAtCentre(kKeyZoom);
+      break;
+    case kZoomOut:
+      ZoomAtCentre(1 / kKeyZoom);
+      break;
+    case kPanLeft:
+    case kPanRight:
+    case kPanUp:
+    case kPanDown:
+      // The arrow shows where the view goes: the picture moves the other way.
+      view.PanBy(id == kPanLeft    ? eighthX
+                 : id == kPanRight ? -eighthX
+                                   : 0,
+                 id == kPanUp     ? eighthY
+                 : id == kPanDown ? -eighthY
+                                  : 0);
+      ViewChanged();
+      view_->Redraw();
+      break;
+    case kToolSelect:
+    case kToolEditor:
+      SetTool(id);
+      break;
+    default:
+      break;
+  }
+}
+
+void MapFrame::ZoomAtCentre(double factor) {
+  ViewGeometry& view = view_->View();
+  view.ZoomAbout({view.Width() / 2.0, view.Height() / 2.0}, factor);
+  ViewChanged();
+  view_->Redraw();
+}
+
+void MapFrame::SetTool(UINT tool) {
+  tool_ = tool;
+  pressedAt_.reset();
+  banding_ = false;
+  view_->ShowBand(std::nullopt);
+  CheckMenuRadioItem(toolMenu_, kToolSelect, kToolEditor, tool, MF_BYCOMMAND);
+  SendMessageW(toolbar_, TB_CHECKBUTTON, tool, TRUE);
+}
+
+void MapFrame::NoticeAddOn() {
+  if (history_.NoticeWrites()) {
+    MapChanged();
+    return;
+  }
+  const int redraws = host_.RedrawCount();
+  const int refreshes = host_.RefreshCount();
+  const std::size_t drawn = host_.DrawnContourCount();
+  if (redraws != redraws_ || refreshes != refreshes_ || drawn != drawnContours_) {
+    redraws_ = redraws;
+    refreshes_ = refreshes;
+    drawnContours_ = drawn;
+    view_->Redraw();
+  }
+}
+
+void MapFrame::MapChanged() {
+  const auto& objects = history_.Current();
+  bounds_ = BoundsOfObjects(objects);
+  layers_.clear();
+  for (const refhost::SharedObject& object : objects)
+    if (std::find(layers_.begin(), layers_.end(), object.Layer) == layers_.end())
+      layers_.push_back(object.Layer);
+  redraws_ = host_.RedrawCount();
+  refreshes_ = host_.RefreshCount();
+  drawnContours_ = host_.DrawnContourCount();
+  contoursFrom_ = drawnContours_;
+  if (selection_.Keep(objects.size())) SelectionChanged();
+  UpdateLayerMenu();
+  UpdateTitle();
+  view_->Redraw();
+}
+
+void MapFrame::SelectionChanged() {
+  host_.SetSelection(IdsOf(history_.Current(), selection_.Items()));
+  const std::wstring count = L"Выделено: " + std::to_wstring(selection_.Items().size());
+  SendMessageW(status_, SB_SETTEXTW, 2, reinterpret_cast<LPARAM>(count.c_str()));
+  view_->Redraw();
+}
+
+void MapFrame::UpdateTitle() {
+  std::wstring title = options_.MapFile.filename().wstring() + L" — refhost";
+  if (history_.Modified()) title = L"*" + title;
+  SetWindowTextW(window_.Get(), title.c_str());
+}
+
+void MapFrame::UpdateLayerMenu() {
+  while (GetMenuItemCount(layerMenu_) > 0) DeleteMenu(layerMenu_, 0, MF_BYPOSITION);
+  for (std::size_t i = 0; i < layers_.size(); ++i)
+    Append(layerMenu_, kLayerItemBase + static_cast<UINT>(i), platform::Cp1251ToWide(layers_[i]).c_str());
+}
+
+bool MapFrame::SaveAs() {
+  const std::optional<std::filesystem::path> file = AskFileToSave(
+      window_.Get(),
+      {L"Сохранить карту как", L"GeoJSON (*.geojson)", L"*.geojson", L"geojson", options_.MapFile});
+  if (!file) return false;
+  NoticeAddOn();
+  {
+    std::ofstream out(*file, std::ios::binary);
+    refmap::WriteGeoJson(host_, out);
+    if (!out.flush()) throw ESessionError("cannot write " + file->string());
+  }
+  history_.MarkSaved();
+  UpdateTitle();
+  return true;
+}
+
+void MapFrame::TakePicture() {
+  std::filesystem::path file = options_.WindowPicture;
+  if (file.empty()) {
+    const auto chosen = AskFileToSave(window_.Get(), {L"Снимок окна", L"BMP (*.bmp)", L"*.bmp", L"bmp",
+                                                      options_.MapFile.parent_path() / L"window.bmp"});
+    if (!chosen) return;
+    file = *chosen;
+    // The dialog has gone: the window is to be shown as it is without it.
+    UpdateWindow(window_.Get());
+  }
+  WriteWindowPicture(window_.Get(), file);
+}
+
+bool MapFrame::MayClose() {
+  NoticeAddOn();
+  if (!history_.Modified()) return true;
+  switch (AskToSaveChanges(window_.Get())) {
+    case IDYES:
+      return SaveAs();
+    case IDNO:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void MapFrame::Close() {
+  // The add-on's tool windows go first, as the user would close them.
+  std::vector<HWND> owned;
+  EnumThreadWindows(GetCurrentThreadId(), &CollectOwned, reinterpret_cast<LPARAM>(&owned));
+  for (const HWND window : owned)
+    if (GetWindow(window, GW_OWNER) == window_.Get()) SendMessageW(window, WM_CLOSE, 0, 0);
+  ShowWindow(window_.Get(), SW_HIDE);
+  closed_ = true;
+}
+
+// --- the map view ---
+
+void MapFrame::ViewChanged() { host_.SetTransform(view_->View().Transform()); }
+
+std::optional<std::size_t> MapFrame::ObjectUnder(TPoint device) const {
+  const ViewGeometry& view = view_->View();
+  const TM2MapPoint point = view.ToMap({static_cast<double>(device.X), static_cast<double>(device.Y)});
+  return ObjectAt(history_.Current(), bounds_, point, kHitPixels * view.Transform().Scale);
+}
+
+void MapFrame::CursorAt(std::optional<TPoint> device) {
+  std::wstring where, what;
+  if (device) {
+    const TM2MapPoint point =
+        view_->View().ToMap({static_cast<double>(device->X), static_cast<double>(device->Y)});
+    where = L"X: " + Decimal(point.X) + L"  Y: " + Decimal(point.Y);
+    if (const auto index = ObjectUnder(*device)) {
+      const refhost::SharedObject& object = history_.Current()[*index];
+      what = L"Объект " + Wide(object.ID) + L" · " + platform::Cp1251ToWide(object.Layer);
+      if (!options_.LabelProperty.empty())
+        if (const auto label = refmap::PropertyText(*object.Data, options_.LabelProperty);
+            label && !label->empty())
+          what += L" · " + Wide(*label);
+    }
+  }
+  SendMessageW(status_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(where.c_str()));
+  SendMessageW(status_, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(what.c_str()));
+}
+
+void MapFrame::LeftDown(TPoint device, std::int32_t shift) {
+  if (tool_ == kToolEditor) {
+    if (addOn_) addOn_->MouseDown(shift, device);
+    NoticeAddOn();
+    return;
+  }
+  pressedAt_ = device;
+  banding_ = false;
+}
+
+void MapFrame::MouseMoved(TPoint device, std::int32_t shift, bool leftDown) {
+  if (tool_ == kToolEditor) {
+    if (addOn_) addOn_->MouseMove(shift, device);
+    NoticeAddOn();
+    return;
+  }
+  if (!pressedAt_ || !leftDown) return;
+  if (!banding_ &&
+      std::max(std::abs(device.X - pressedAt_->X), std::abs(device.Y - pressedAt_->Y)) < kDragPixels)
+    return;
+  banding_ = true;
+  view_->ShowBand(RECT{std::min(device.X, pressedAt_->X), std::min(device.Y, pressedAt_->Y),
+                       std::max(device.X, pressedAt_->X) + 1, std::max(device.Y, pressedAt_->Y) + 1});
+}
+
+void MapFrame::LeftUp(TPoint device, std::int32_t shift) {
+  if (tool_ == kToolEditor) {
+    if (addOn_) addOn_->MouseUp(shift, device);
+    NoticeAddOn();
+    return;
+  }
+  if (!pressedAt_) return;
+  const TPoint pressed = *pressedAt_;
+  pressedAt_.reset();
+  const bool adding = (shift & kShiftHeld) != 0;
+  bool changed = false;
+  if (banding_) {
+    banding_ = false;
+    view_->ShowBand(std::nullopt);
+    const ViewGeometry& view = view_->View();
+    const TM2MapPoint a = view.ToMap({static_cast<double>(pressed.X), static_cast<double>(pressed.Y)});
+    const TM2MapPoint b = view.ToMap({static_cast<double>(device.X), static_cast<double>(device.Y)});
+    const refmap::Frame rect{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
+    changed = selection_.Band(ObjectsTouching(history_.Current(), bounds_, rect), adding);
+  } else {
+    changed = selection_.Click(ObjectUnder(device), adding);
+  }
+  if (changed) SelectionChanged();
+}
+
+void MapFrame::RightClick(TPoint device) {
+  if (!addOn_) return;
+  const std::vector<ContextCommand> items = addOn_->ContextMenu(device);
+  NoticeAddOn();
+  if (items.empty()) return;
+  const HMENU popup = CreatePopupMenu();
+  struct Destroy {
+    HMENU Menu;
+    ~Destroy() { DestroyMenu(Menu); }
+  } destroying{popup};
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::string& text = items[i].MenuPath.empty() ? items[i].Caption : items[i].MenuPath;
+    if (text == "-")
+      AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+    else
+      AppendMenuW(popup, MF_STRING, i + 1, platform::Cp1251ToWide(text).c_str());
+  }
+  POINT screen{device.X, device.Y};
+  ClientToScreen(view_->Handle(), &screen);
+  const auto chosen = static_cast<std::size_t>(TrackPopupMenu(
+      popup, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x, screen.y, 0, window_.Get(), nullptr));
+  if (chosen == 0) return;
+  addOn_->ExecuteContext(items[chosen - 1].ID);
+  NoticeAddOn();
+}
+
+std::vector<std::vector<TM2Point>> MapFrame::MarkedContours() const {
+  std::vector<std::vector<TM2Point>> marked;
+  const std::vector<refhost::DrawnContour> drawn = host_.DrawnContours();
+  for (std::size_t i = contoursFrom_; i < drawn.size(); ++i)
+    if (drawn[i].RedrawsBefore == host_.RedrawCount()) marked.push_back(drawn[i].Points);
+  return marked;
+}
+
+void MapFrame::Draw(HDC dc, const ViewGeometry& view) {
+  const std::vector<std::vector<TM2Point>> marked = MarkedContours();
+  PaintMap(dc, view,
+           {history_.Current(), bounds_, layers_, selection_.Items(), marked, options_.LabelProperty});
+}
+
+}  // namespace demo

@@ -1,0 +1,114 @@
+// The interactive map window: a frame of class RefhostMapFrame with the program's menus (and
+// the add-on's items in them), a toolbar, the map view and a status bar. The frame is the
+// host's main window, the owner of the add-on's tool windows. It keeps the map's history for
+// undo, notices the add-on's runs and redraws, saves the map and takes the window's picture.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "demo/AddOnSession.h"
+#include "demo/interactive/HitTest.h"
+#include "demo/interactive/MapHistory.h"
+#include "demo/interactive/MapViewWindow.h"
+#include "demo/interactive/Selection.h"
+#include "platform/Handle.h"
+#include "refhost/RefHost.h"
+
+namespace demo {
+
+struct MapFrameOptions {
+  std::filesystem::path MapFile;        // the title names it; saving suggests it
+  std::string LabelProperty = "label";  // UTF-8
+  std::filesystem::path WindowPicture;  // F12 writes here; empty: asks for a file
+};
+
+class MapFrame final : public MapViewOwner {
+ public:
+  // Shows the window on the host's map as it is now; the add-on is not attached yet.
+  MapFrame(refhost::Host& host, MapFrameOptions options);
+  ~MapFrame() override;
+  MapFrame(const MapFrame&) = delete;
+  MapFrame& operator=(const MapFrame&) = delete;
+
+  HWND Handle() const { return window_.Get(); }
+
+  // The add-on attached: its commands go through it, its items into the menus and toolbar.
+  void AddCommands(AddOnSession& addOn, const std::vector<HostCommand>& commands);
+  // Runs the window's message loop until the user has closed it; the window is then hidden,
+  // not yet destroyed, so that the add-on can be detached with its owner window still there.
+  void Run();
+  // The add-on is going: nothing more goes to it.
+  void ForgetAddOn() { addOn_ = nullptr; }
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+  void BuildMenus();
+  void BuildToolbar();
+  void Layout();
+  void Command(UINT id);
+  void Idle();
+  // Looks at what the add-on did: a run that wrote, a redraw or refresh, a marked contour.
+  void NoticeAddOn();
+  void MapChanged();
+  void SelectionChanged();
+  void UpdateTitle();
+  void UpdateLayerMenu();
+  void SetTool(UINT tool);
+  void ZoomAtCentre(double factor);
+  bool SaveAs();
+  void TakePicture();
+  // Whether the window may close: asks about unsaved changes.
+  bool MayClose();
+  void Close();
+
+  // --- MapViewOwner ---
+  void ViewChanged() override;
+  void CursorAt(std::optional<TPoint> device) override;
+  void LeftDown(TPoint device, std::int32_t shift) override;
+  void MouseMoved(TPoint device, std::int32_t shift, bool leftDown) override;
+  void LeftUp(TPoint device, std::int32_t shift) override;
+  void RightClick(TPoint device) override;
+  void Draw(HDC dc, const ViewGeometry& view) override;
+
+  std::optional<std::size_t> ObjectUnder(TPoint device) const;
+  std::vector<std::vector<TM2Point>> MarkedContours() const;
+
+  refhost::Host& host_;
+  MapFrameOptions options_;
+  AddOnSession* addOn_ = nullptr;
+  MapHistory history_;
+  ObjectBounds bounds_;
+  std::vector<std::string> layers_;  // in map order
+  Selection selection_;
+  UINT tool_;
+  std::optional<TPoint> pressedAt_;  // the selection tool's left press
+  bool banding_ = false;
+  // What the add-on's view calls were when last looked at.
+  int redraws_ = 0;
+  int refreshes_ = 0;
+  std::size_t drawnContours_ = 0;
+  std::size_t contoursFrom_ = 0;  // those drawn before the last change of the map are not shown
+  bool closed_ = false;
+
+  HMENU menuBar_ = nullptr;  // owned by the window
+  HMENU editMenu_ = nullptr;
+  HMENU layerMenu_ = nullptr;
+  HMENU toolMenu_ = nullptr;
+  std::vector<platform::TBitmapHandle> glyphs_;
+  platform::TOwnedHandle<HACCEL, DestroyAcceleratorTable> accelerators_;
+  platform::TWindowHandle window_;
+  HWND toolbar_ = nullptr;  // children of the window
+  HWND status_ = nullptr;
+  std::unique_ptr<MapViewWindow> view_;
+};
+
+}  // namespace demo

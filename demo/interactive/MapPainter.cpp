@@ -1,0 +1,304 @@
+#include "demo/interactive/MapPainter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "demo/map/GeoJson.h"
+#include "demo/map/Picture.h"
+#include "platform/Handle.h"
+
+namespace demo {
+
+namespace {
+
+using refhost::SharedObject;
+using refhost::SharedShape;
+using TPen = platform::TOwnedHandle<HPEN, DeleteObject>;
+using TBrush = platform::TOwnedHandle<HBRUSH, DeleteObject>;
+
+// Layer colours, as the program's pictures have them.
+constexpr COLORREF kPalette[] = {RGB(0x1f, 0x77, 0xb4), RGB(0x2c, 0xa0, 0x2c), RGB(0x94, 0x67, 0xbd),
+                                 RGB(0x8c, 0x56, 0x4b), RGB(0x17, 0xbe, 0xcf), RGB(0x7f, 0x7f, 0x7f),
+                                 RGB(0xbc, 0xbd, 0x22), RGB(0xe3, 0x77, 0xc2)};
+constexpr double kPointRadius = 3.5;
+constexpr int kSelectedWidth = 3;
+// Pixel coordinates are kept within this far of the view: GDI's arithmetic stays exact, and
+// what is cut off lies far outside the window.
+constexpr double kFarPixel = 30000;
+
+// A GDI object selected into the context for the length of a scope.
+class Selected {
+ public:
+  Selected(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
+  ~Selected() { SelectObject(dc_, previous_); }
+  Selected(const Selected&) = delete;
+  Selected& operator=(const Selected&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ previous_;
+};
+
+bool IsVertex(const TM2Point& point) { return point.Kind == kPointVertex1 || point.Kind == kPointVertex2; }
+bool IsArea(const SharedShape& shape) {
+  return shape.Style == refmap::kAreaStyle || shape.Style == refmap::kHoleStyle;
+}
+bool IsPointSymbol(const SharedShape& shape) { return shape.Style == refmap::kPointStyle; }
+
+// Map points to pixels at the view's transform.
+class Pixels {
+ public:
+  explicit Pixels(const ViewGeometry& view)
+      : originX_(view.Transform().OriginX),
+        originY_(view.Transform().OriginY),
+        inverse_(1 / view.Transform().Scale) {}
+
+  bool Of(const TM2Point& point, POINT& pixel) const {
+    const double x = (point.X - originX_) * inverse_;
+    const double y = (originY_ - point.Y) * inverse_;
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    pixel = {static_cast<LONG>(std::lround(std::clamp(x, -kFarPixel, kFarPixel))),
+             static_cast<LONG>(std::lround(std::clamp(y, -kFarPixel, kFarPixel)))};
+    return true;
+  }
+
+  // The shape's vertices appended as pixels, consecutive ones in one pixel once (the last
+  // vertex lies in the pixel kept); the number appended.
+  int AppendPath(const std::vector<TM2Point>& points, std::vector<POINT>& out) const {
+    const std::size_t start = out.size();
+    POINT pixel{};
+    for (const TM2Point& point : points) {
+      if (!IsVertex(point) || !Of(point, pixel)) continue;
+      if (out.size() > start && out.back().x == pixel.x && out.back().y == pixel.y) continue;
+      out.push_back(pixel);
+    }
+    return static_cast<int>(out.size() - start);
+  }
+
+ private:
+  double originX_, originY_, inverse_;
+};
+
+struct Look {
+  HPEN Pen;
+  HBRUSH Fill;
+  HBRUSH PointFill;
+};
+
+// The pens and brushes of the layers and of the selection.
+class Palette {
+ public:
+  explicit Palette(std::size_t layers) {
+    for (std::size_t i = 0; i < std::max<std::size_t>(layers, 1); ++i) {
+      pens_.emplace_back(CreatePen(PS_SOLID, 1, LayerColour(i)));
+      linePens_.emplace_back(CreatePen(PS_SOLID, 2, LayerColour(i)));
+      fills_.emplace_back(CreateSolidBrush(LayerFill(i)));
+      points_.emplace_back(CreateSolidBrush(LayerColour(i)));
+    }
+  }
+  std::size_t Size() const { return pens_.size(); }
+  HPEN Outline(std::size_t layer) const { return pens_[layer % Size()].Get(); }
+  HPEN Line(std::size_t layer) const { return linePens_[layer % Size()].Get(); }
+  HBRUSH Fill(std::size_t layer) const { return fills_[layer % Size()].Get(); }
+  HBRUSH PointFill(std::size_t layer) const { return points_[layer % Size()].Get(); }
+
+  const TPen SelectedPen{CreatePen(PS_SOLID, kSelectedWidth, kSelectionLine)};
+  const TBrush SelectedFill{CreateSolidBrush(kSelectionFill)};
+  const TBrush SelectedPoint{CreateSolidBrush(kSelectionLine)};
+  const TPen MarkedPen{CreatePen(PS_SOLID, kSelectedWidth, kMarkedLine)};
+  const TPen White{CreatePen(PS_SOLID, 1, RGB(255, 255, 255))};
+
+ private:
+  std::vector<TPen> pens_, linePens_;
+  std::vector<TBrush> fills_, points_;
+};
+
+class Painter {
+ public:
+  Painter(HDC dc, const ViewGeometry& view, const MapScene& scene)
+      : dc_(dc), view_(view), scene_(scene), pixels_(view), palette_(scene.Layers.size()) {
+    const refmap::Frame visible = view.Visible();
+    const double margin = 8 * view.Transform().Scale;  // point symbols and wide pens reach out
+    visible_ = {visible.MinX - margin, visible.MinY - margin, visible.MaxX + margin, visible.MaxY + margin};
+    layerOf_.reserve(scene.Objects.size());
+    for (const SharedObject& object : scene.Objects)
+      layerOf_.push_back(static_cast<std::size_t>(
+          std::find(scene.Layers.begin(), scene.Layers.end(), object.Layer) - scene.Layers.begin()));
+  }
+
+  void Paint() {
+    SetPolyFillMode(dc_, ALTERNATE);
+    for (std::size_t i = 0; i < scene_.Objects.size(); ++i)
+      if (Shown(i)) Areas(i, palette_.Outline(layerOf_[i]), palette_.Fill(layerOf_[i]));
+    for (std::size_t i = 0; i < scene_.Objects.size(); ++i)
+      if (Shown(i)) Lines(i, palette_.Line(layerOf_[i]));
+    for (std::size_t i = 0; i < scene_.Objects.size(); ++i)
+      if (Shown(i)) Points(i, palette_.White.Get(), palette_.PointFill(layerOf_[i]));
+    Labels();
+    for (const std::size_t i : scene_.Selected) {
+      if (i >= scene_.Objects.size() || !Shown(i)) continue;
+      Areas(i, palette_.SelectedPen.Get(), palette_.SelectedFill.Get());
+      Lines(i, palette_.SelectedPen.Get());
+      Points(i, palette_.SelectedPen.Get(), palette_.SelectedPoint.Get());
+    }
+    Marked();
+  }
+
+ private:
+  bool Shown(std::size_t i) const {
+    const auto& bounds = scene_.Bounds[i];
+    return bounds && bounds->MinX <= visible_.MaxX && visible_.MinX <= bounds->MaxX &&
+           bounds->MinY <= visible_.MaxY && visible_.MinY <= bounds->MaxY;
+  }
+
+  void Areas(std::size_t i, HPEN pen, HBRUSH fill) {
+    path_.clear();
+    counts_.clear();
+    for (const SharedShape& shape : scene_.Objects[i].Shapes) {
+      if (!IsArea(shape)) continue;
+      const int count = pixels_.AppendPath(*shape.Points, path_);
+      if (count >= 2)
+        counts_.push_back(count);
+      else
+        path_.resize(path_.size() - static_cast<std::size_t>(count));
+    }
+    if (counts_.empty()) return;
+    const Selected usingPen(dc_, pen);
+    const Selected usingBrush(dc_, fill);
+    PolyPolygon(dc_, path_.data(), counts_.data(), static_cast<int>(counts_.size()));
+  }
+
+  void Lines(std::size_t i, HPEN pen) {
+    const Selected usingPen(dc_, pen);
+    for (const SharedShape& shape : scene_.Objects[i].Shapes) {
+      if (IsArea(shape) || IsPointSymbol(shape)) continue;
+      path_.clear();
+      const int count = pixels_.AppendPath(*shape.Points, path_);
+      if (count >= 2) Polyline(dc_, path_.data(), count);
+    }
+  }
+
+  void Points(std::size_t i, HPEN pen, HBRUSH fill) {
+    const Selected usingPen(dc_, pen);
+    const Selected usingBrush(dc_, fill);
+    const int r = static_cast<int>(kPointRadius);
+    for (const SharedShape& shape : scene_.Objects[i].Shapes) {
+      if (!IsPointSymbol(shape)) continue;
+      POINT pixel{};
+      for (const TM2Point& point : *shape.Points)
+        if (pixels_.Of(point, pixel))
+          Ellipse(dc_, pixel.x - r, pixel.y - r, pixel.x + r + 2, pixel.y + r + 2);
+    }
+  }
+
+  void Labels() {
+    if (scene_.LabelProperty.empty()) return;
+    std::vector<refmap::LabelCandidate> candidates;
+    const refmap::PixelBox area{2, 2, view_.Width() - 2.0, view_.Height() - 2.0};
+    for (std::size_t i = 0; i < scene_.Objects.size(); ++i) {
+      if (!Shown(i)) continue;
+      const SharedObject& object = scene_.Objects[i];
+      auto text = refmap::PropertyText(*object.Data, scene_.LabelProperty);
+      if (!text || text->empty()) continue;
+      const refmap::Frame where = LargestShape(object).value_or(*scene_.Bounds[i]);
+      const DevicePoint topLeft = view_.ToDevice({where.MinX, where.MaxY});
+      const DevicePoint bottomRight = view_.ToDevice({where.MaxX, where.MinY});
+      const refmap::PixelBox box{topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y};
+      if (!refmap::Overlap(box, area) &&
+          !(box.Left == box.Right && box.Left >= area.Left && box.Left <= area.Right && box.Top >= area.Top &&
+            box.Top <= area.Bottom))
+        continue;
+      const auto& shapes = object.Shapes;
+      const bool single = shapes.size() == 1 && IsPointSymbol(shapes[0]) && shapes[0].Points->size() == 1;
+      candidates.push_back({std::move(*text), box, single, false});
+    }
+    const auto placed = refmap::PlaceLabels(candidates, area, {}, kPointRadius, kMaxLabels);
+    if (placed.empty()) return;
+    const platform::TFontHandle font(CreateFontW(
+        -static_cast<int>(refmap::kLabelFontSize), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, L"Tahoma"));
+    const Selected usingFont(dc_, font.Get());
+    SetBkMode(dc_, TRANSPARENT);
+    SetTextAlign(dc_, TA_BASELINE | TA_LEFT);
+    for (const refmap::PlacedLabel& label : placed) {
+      const std::wstring text = Wide(candidates[label.Candidate].Text);
+      const int x = static_cast<int>(std::lround(label.X));
+      const int y = static_cast<int>(std::lround(label.Baseline));
+      // A light halo, then the text.
+      SetTextColor(dc_, RGB(255, 255, 255));
+      for (const auto& [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}})
+        TextOutW(dc_, x + dx, y + dy, text.c_str(), static_cast<int>(text.size()));
+      SetTextColor(dc_, RGB(0x22, 0x22, 0x22));
+      TextOutW(dc_, x, y, text.c_str(), static_cast<int>(text.size()));
+    }
+  }
+
+  void Marked() {
+    const Selected usingPen(dc_, palette_.MarkedPen.Get());
+    const Selected usingBrush(dc_, GetStockObject(NULL_BRUSH));
+    for (const auto& contour : scene_.Marked) {
+      path_.clear();
+      const int count = pixels_.AppendPath(contour, path_);
+      if (count >= 2) {
+        Polyline(dc_, path_.data(), count);
+        continue;
+      }
+      POINT pixel{};
+      for (const TM2Point& point : contour)
+        if (pixels_.Of(point, pixel)) Ellipse(dc_, pixel.x - 7, pixel.y - 7, pixel.x + 8, pixel.y + 8);
+    }
+  }
+
+  static std::optional<refmap::Frame> LargestShape(const SharedObject& object) {
+    std::optional<refmap::Frame> largest;
+    const auto area = [](const refmap::Frame& f) { return (f.MaxX - f.MinX) * (f.MaxY - f.MinY); };
+    for (const SharedShape& shape : object.Shapes) {
+      std::optional<refmap::Frame> bounds;
+      for (const TM2Point& point : *shape.Points) {
+        if (!std::isfinite(point.X) || !std::isfinite(point.Y)) continue;
+        const refmap::Frame at{point.X, point.Y, point.X, point.Y};
+        bounds = bounds ? refmap::Union(*bounds, at) : at;
+      }
+      if (bounds && (!largest || area(*bounds) > area(*largest))) largest = bounds;
+    }
+    return largest;
+  }
+
+  static std::wstring Wide(const std::string& utf8) {
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+    return wide;
+  }
+
+  static constexpr int kMaxLabels = 60;
+
+  HDC dc_;
+  const ViewGeometry& view_;
+  const MapScene& scene_;
+  Pixels pixels_;
+  Palette palette_;
+  refmap::Frame visible_;
+  std::vector<std::size_t> layerOf_;
+  std::vector<POINT> path_;
+  std::vector<INT> counts_;
+};
+
+}  // namespace
+
+COLORREF LayerColour(std::size_t layer) { return kPalette[layer % std::size(kPalette)]; }
+
+COLORREF LayerFill(std::size_t layer) {
+  const COLORREF colour = LayerColour(layer);
+  const auto light = [](int channel) { return static_cast<BYTE>((channel + 3 * 255) / 4); };
+  return RGB(light(GetRValue(colour)), light(GetGValue(colour)), light(GetBValue(colour)));
+}
+
+void PaintMap(HDC dc, const ViewGeometry& view, const MapScene& scene) {
+  const RECT all{0, 0, view.Width(), view.Height()};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  Painter(dc, view, scene).Paint();
+}
+
+}  // namespace demo

@@ -1,0 +1,14 @@
+// A window as it is on screen, written as a 24-bit BMP file.
+#pragma once
+
+#include <windows.h>
+
+#include <filesystem>
+
+namespace demo {
+
+// The whole window, its frame included where the screen shows it. Throws std::runtime_error
+// when the picture cannot be taken or written.
+void WriteWindowPicture(HWND window, const std::filesystem::path& file);
+
+}  // namespace demo
