@@ -298,8 +298,9 @@ void VillageScenario::UndoTwice() {
     WaitUntil([&] { return window_->Title().rfind(L"*", 0) == 0; }, "the title with its * again",
               [&] { return "\"" + Utf8(window_->Title()) + "\""; });
     const ViewMapping mapping = window_->Calibrate();
-    ExpectPixels(window_->ViewOnScreen(), mapping, std::vector<MapPoint>{kMovedPond}, kSelectionFill, false,
-                 "the moved pond's place");
+    // Where only the moved parcels were, no selection is drawn any more.
+    ExpectPixels(window_->ViewOnScreen(), mapping, kInsideMoved, kSelectionFill, false,
+                 "the places the moved parcels left");
   });
 }
 
