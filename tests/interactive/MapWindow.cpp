@@ -92,10 +92,14 @@ MapPoint MapWindow::MapPointAt(POINT client) {
   const POINT screen{view.left + client.x, view.top + client.y};
   // Beside the point first: the text shown for the point itself is then a new one.
   const POINT beside{screen.x + (screen.x + 3 < view.right ? 3 : -3), screen.y};
+  const std::wstring before = StatusPart(0);
   MoveMouseTo(beside);
   std::wstring shown;
   MapPoint point{};
   const auto seen = [&] { return "\"" + Utf8(shown) + "\""; };
+  // The text shown before may still be there while the program is busy (a zoom's repaint); it
+  // stays the same only when the pointer was beside the point already.
+  HoldsWithin([&] { return (shown = StatusPart(0)) != before; }, Seconds(2));
   WaitUntil([&] { return ParseCoordinates(shown = StatusPart(0), point); },
             "map coordinates in the status bar with the pointer on the map", seen);
   const std::wstring besideText = shown;
