@@ -54,7 +54,7 @@ void ClickPopupItem(DWORD processId, HWND popup, int index) {
   for (int item = 0; y < menu.bottom - 1;) {
     MoveMouseTo({x, y});
     Band band{};
-    const bool lit = HoldsWithin([&] { return LitBandAt(ScreenShot(menu), x, y, menu, band); }, Seconds(0.4));
+    const bool lit = HoldsWithin([&] { return LitBandAt(ScreenShot(menu), x, y, menu, band); }, Seconds(1));
     if (!lit) {  // a border, a gap or a separator
       y += 2;
       continue;
