@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The reference host program's interactive window, used as a person would by window_driver.exe,
+# in a Wine session on an Xvfb display of its own: the real input it sends needs the focus,
+# which no other test may take meanwhile. Then the maps it saved are checked.
+#   window.sh RUN_IN_WINE SESSION_DIR DESKTOP_PROGRAM DRIVER REFHOST SOURCE_DIR REMOVE_REGISTRATION [picture]
+# With "picture", the driver leaves the window in a telling state and has the program write its
+# picture, converted to SESSION_DIR/out/window.png. The session is always stopped, and the
+# add-on's keys are removed before and after.
+set -u
+run=$1 session=$2 desktop=$3 driver=$4 refhost=$5 source=$6 remove_registration=$7 scenario=${8:-all}
+wine_dir=$(dirname "$run")
+out=$session/out
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+mkdir -p "$session"
+# A display of the test's own, larger than the frame with its borders (the session's own is
+# 1024 x 768): the first free one from :120 up, taken by starting Xvfb there.
+xvfb_pid=
+stop_display() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; }
+for n in $(seq 120 160); do
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$session/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] || ! kill -0 "$xvfb_pid" 2>/dev/null && break; sleep 0.1; done
+  kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ] && break
+  xvfb_pid=
+done
+[ -n "$xvfb_pid" ] || fail "no display of its own: Xvfb does not start ($(cat "$session/xvfb.log"))"
+export M2_WINE_DISPLAY=":$n"
+trap stop_display EXIT
+"$wine_dir/session.sh" start "$session" "$desktop" >/dev/null || fail "the Wine session does not start"
+w() { "$run" "$session" "$@"; }
+trap 'w "$remove_registration"; "$wine_dir/session.sh" stop "$session"; stop_display' EXIT
+rm -rf "$out"
+mkdir -p "$out"
+w "$remove_registration"
+
+windows_path() { w winepath -w "$1" 2>/dev/null | tr -d '\r'; }
+SECONDS=0
+w "$driver" "$scenario" "$(windows_path "$refhost")" "$(windows_path "$source/samples/village.geojson")" \
+  "$(windows_path "$out")" | tr -d '\r'
+status=${PIPESTATUS[0]}
+echo "the scenario took $SECONDS s"
+if [ -f "$out/failure-screen.bmp" ]; then
+  python3 "$source/tests/interactive/bmp_to_png.py" "$out/failure-screen.bmp" "$out/failure-screen.png" &&
+    echo "the screen at the failure: $out/failure-screen.png"
+fi
+[ "$status" -eq 0 ] || fail "the scenario stopped (exit code $status)"
+if [ "$scenario" = picture ]; then
+  python3 "$source/tests/interactive/bmp_to_png.py" "$out/window.bmp" "$out/window.png" ||
+    fail "the program's picture cannot be converted"
+  exit 0
+fi
+python3 "$source/tests/interactive/check_saved.py" "$source/samples/village.geojson" "$out/turned.geojson" \
+  "$out/undone.geojson" || fail "the saved maps are not what the scenario made"
