@@ -134,13 +134,14 @@ class Painter {
       if (Shown(i)) Lines(i, palette_.Line(layerOf_[i]));
     for (std::size_t i = 0; i < scene_.Objects.size(); ++i)
       if (Shown(i)) Points(i, palette_.White.Get(), palette_.PointFill(layerOf_[i]));
-    Labels();
     for (const std::size_t i : scene_.Selected) {
       if (i >= scene_.Objects.size() || !Shown(i)) continue;
       Areas(i, palette_.SelectedPen.Get(), palette_.SelectedFill.Get());
       Lines(i, palette_.SelectedPen.Get());
       Points(i, palette_.SelectedPen.Get(), palette_.SelectedPoint.Get());
     }
+    // Over the selection, so that a selected object still shows its label.
+    Labels();
     Marked();
   }
 

@@ -25,12 +25,23 @@ class ScreenDC {
   HDC dc_;
 };
 
+// The menu bar and the client area on the screen: the caption and the border are the system's
+// (and Wine may draw the caption's buttons with a font it lacks).
+RECT PicturedPlace(HWND window) {
+  RECT place{};
+  GetClientRect(window, &place);
+  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&place), 2);
+  MENUBARINFO bar{};
+  bar.cbSize = sizeof bar;
+  if (GetMenuBarInfo(window, OBJID_MENU, 0, &bar) && bar.rcBar.top < place.top) place.top = bar.rcBar.top;
+  return place;
+}
+
 }  // namespace
 
 void WriteWindowPicture(HWND window, const std::filesystem::path& file) {
-  RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-  RECT place{};
-  GetWindowRect(window, &place);
+  RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+  const RECT place = PicturedPlace(window);
   const int width = place.right - place.left;
   const int height = place.bottom - place.top;
   if (width <= 0 || height <= 0) throw std::runtime_error("the window has no size on screen");

@@ -7,8 +7,8 @@
 
 namespace demo {
 
-// The whole window, its frame included where the screen shows it. Throws std::runtime_error
-// when the picture cannot be taken or written.
+// The window's menu bar and client area as the screen shows them, without the caption and the
+// border. Throws std::runtime_error when the picture cannot be taken or written.
 void WriteWindowPicture(HWND window, const std::filesystem::path& file);
 
 }  // namespace demo
