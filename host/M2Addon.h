@@ -32,7 +32,8 @@ std::string GetHostErrorText();
 // that the check stays inline in a loop over millions of points.
 template <class Result>
 requires std::same_as<Result, HRESULT> HRESULT HostCheck(Result result) {
-  if (result < 0) [[unlikely]] ThrowHostError();
+  if (result < 0) [[unlikely]]
+    ThrowHostError();
   return result;
 }
 
