@@ -51,6 +51,9 @@ using TBitmapHandle = TOwnedHandle<HBITMAP, DeleteObject>;
 using TFontHandle = TOwnedHandle<HFONT, DeleteObject>;
 using TMemoryDCHandle = TOwnedHandle<HDC, DeleteDC>;
 using THookHandle = TOwnedHandle<HHOOK, UnhookWindowsHookEx>;
+// The screen's device context, GetDC(nullptr).
+inline void ReleaseScreenDC(HDC dc) noexcept { ReleaseDC(nullptr, dc); }
+using TScreenDCHandle = TOwnedHandle<HDC, ReleaseScreenDC>;
 #else
 // The native build has no windows, fonts or bitmaps: its handles of these kinds stay null.
 inline void NeverHeld(void*) noexcept {}

@@ -65,10 +65,13 @@ HMENU AppendPopup(HMENU bar, const wchar_t* text) {
 
 // A 16 x 16 glyph drawn here for the program's own buttons.
 platform::TBitmapHandle DrawGlyph(UINT command) {
-  const HDC screen = GetDC(nullptr);
-  platform::TBitmapHandle bitmap(CreateCompatibleBitmap(screen, kGlyphSize, kGlyphSize));
-  const platform::TMemoryDCHandle dc(CreateCompatibleDC(screen));
-  ReleaseDC(nullptr, screen);
+  platform::TBitmapHandle bitmap;
+  platform::TMemoryDCHandle dc;
+  {
+    const platform::TScreenDCHandle screen(GetDC(nullptr));
+    bitmap.Reset(CreateCompatibleBitmap(screen.Get(), kGlyphSize, kGlyphSize));
+    dc.Reset(CreateCompatibleDC(screen.Get()));
+  }
   const HGDIOBJ previous = SelectObject(dc.Get(), bitmap.Get());
   const RECT all{0, 0, kGlyphSize, kGlyphSize};
   FillRect(dc.Get(), &all, GetSysColorBrush(COLOR_BTNFACE));

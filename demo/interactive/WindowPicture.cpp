@@ -10,21 +10,6 @@ namespace demo {
 
 namespace {
 
-// The screen's device context for the length of a scope.
-class ScreenDC {
- public:
-  ScreenDC() : dc_(GetDC(nullptr)) {
-    if (!dc_) throw std::runtime_error("the screen cannot be read");
-  }
-  ~ScreenDC() { ReleaseDC(nullptr, dc_); }
-  ScreenDC(const ScreenDC&) = delete;
-  ScreenDC& operator=(const ScreenDC&) = delete;
-  HDC Get() const { return dc_; }
-
- private:
-  HDC dc_;
-};
-
 // The menu bar and the client area on the screen: the caption and the border are the system's
 // (and Wine may draw the caption's buttons with a font it lacks).
 RECT PicturedPlace(HWND window) {
@@ -53,7 +38,8 @@ void WriteWindowPicture(HWND window, const std::filesystem::path& file) {
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 24;
   info.bmiHeader.biCompression = BI_RGB;
-  const ScreenDC screen;
+  const platform::TScreenDCHandle screen(GetDC(nullptr));
+  if (!screen) throw std::runtime_error("the screen cannot be read");
   const platform::TMemoryDCHandle memory(CreateCompatibleDC(screen.Get()));
   void* bits = nullptr;
   const platform::TBitmapHandle bitmap(

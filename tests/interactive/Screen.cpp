@@ -8,23 +8,6 @@
 
 namespace driver {
 
-namespace {
-
-// The screen's device context, released to the desktop that lent it.
-class ScreenDC {
- public:
-  ScreenDC() : dc_(GetDC(nullptr)) { Expect(dc_ != nullptr, "the screen's device context", "none"); }
-  ~ScreenDC() { ReleaseDC(nullptr, dc_); }
-  ScreenDC(const ScreenDC&) = delete;
-  ScreenDC& operator=(const ScreenDC&) = delete;
-  HDC Get() const { return dc_; }
-
- private:
-  HDC dc_;
-};
-
-}  // namespace
-
 std::string Describe(Rgb colour) {
   return "RGB(" + std::to_string(colour.R) + ", " + std::to_string(colour.G) + ", " +
          std::to_string(colour.B) + ")";
@@ -33,7 +16,8 @@ std::string Describe(Rgb colour) {
 ScreenShot::ScreenShot(const RECT& area)
     : area_(area), width_(area.right - area.left), height_(area.bottom - area.top) {
   Expect(width_ > 0 && height_ > 0, "a rectangle of the screen to copy", "an empty one");
-  const ScreenDC screen;
+  const platform::TScreenDCHandle screen(GetDC(nullptr));
+  Expect(static_cast<bool>(screen), "the screen's device context", "none");
   const platform::TMemoryDCHandle memory(CreateCompatibleDC(screen.Get()));
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
