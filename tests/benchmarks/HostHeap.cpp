@@ -12,6 +12,7 @@
 #include <malloc.h>
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -59,7 +60,10 @@ struct FreeBlock {
   FreeBlock* Next;
 };
 
-SRWLOCK lock = SRWLOCK_INIT;
+// A spin lock: the program's threads hardly ever meet here, and Wine's SRW lock calls into
+// ntdll twice a block and wakes waiters on every release (a fifth of a click's host calls over
+// objects of 100 points).
+std::atomic_flag lock = ATOMIC_FLAG_INIT;
 FreeBlock* freeBlocks[kClasses] = {};
 char* chunkNext = nullptr;
 char* chunkEnd = nullptr;
@@ -67,8 +71,10 @@ bool systemHeap = false;
 
 class Locked {
  public:
-  Locked() { AcquireSRWLockExclusive(&lock); }
-  ~Locked() { ReleaseSRWLockExclusive(&lock); }
+  Locked() {
+    while (lock.test_and_set(std::memory_order_acquire)) SwitchToThread();
+  }
+  ~Locked() { lock.clear(std::memory_order_release); }
   Locked(const Locked&) = delete;
   Locked& operator=(const Locked&) = delete;
 };
