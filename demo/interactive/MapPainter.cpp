@@ -132,15 +132,22 @@ class Painter {
       if (Shown(i)) Areas(i, palette_.Outline(layerOf_[i]), palette_.Fill(layerOf_[i]));
     for (std::size_t i = 0; i < scene_.Objects.size(); ++i)
       if (Shown(i)) Lines(i, palette_.Line(layerOf_[i]));
-    for (std::size_t i = 0; i < scene_.Objects.size(); ++i)
-      if (Shown(i)) Points(i, palette_.White.Get(), palette_.PointFill(layerOf_[i]));
+    std::vector<bool> selected(scene_.Objects.size());
     for (const std::size_t i : scene_.Selected) {
       if (i >= scene_.Objects.size() || !Shown(i)) continue;
+      selected[i] = true;
       Areas(i, palette_.SelectedPen.Get(), palette_.SelectedFill.Get());
       Lines(i, palette_.SelectedPen.Get());
-      Points(i, palette_.SelectedPen.Get(), palette_.SelectedPoint.Get());
     }
-    // Over the selection, so that a selected object still shows its label.
+    // The points and the labels over the selection, so that a selected area hides neither the
+    // points that lie in it nor its own label.
+    for (std::size_t i = 0; i < scene_.Objects.size(); ++i) {
+      if (!Shown(i)) continue;
+      if (selected[i])
+        Points(i, palette_.SelectedPen.Get(), palette_.SelectedPoint.Get());
+      else
+        Points(i, palette_.White.Get(), palette_.PointFill(layerOf_[i]));
+    }
     Labels();
     Marked();
   }
