@@ -67,9 +67,7 @@ constexpr char kUsage[] =
     "       refhost.exe --interactive [--library DLL] [--label PROPERTY]\n"
     "                   [--window-picture FILE.bmp] MAP.geojson\n";
 
-std::string Utf8(const std::wstring& wide) {
-  return platform::Cp1251ToUtf8(platform::Utf16ToCp1251(std::u16string(wide.begin(), wide.end())));
-}
+std::string Utf8(const std::wstring& wide) { return platform::WideToUtf8(wide); }
 
 fs::path ProgramFolder() {
   wchar_t path[MAX_PATH];

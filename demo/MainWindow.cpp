@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "demo/CommandBar.h"
+#include "demo/WindowOwner.h"
 #include "platform/text.h"
 #include "refhost/User.h"
 
@@ -59,11 +60,7 @@ MainWindow::MainWindow(std::string_view titleUtf8, CommandHandler onCommand)
 MainWindow::~MainWindow() = default;
 
 LRESULT CALLBACK MainWindow::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  auto* const self = WindowOwner<MainWindow>(window, message, lParam);
   if (message == WM_SIZE && self && self->toolbar_) SendMessageW(self->toolbar_, TB_AUTOSIZE, 0, 0);
   if (message == WM_COMMAND && self && LOWORD(wParam) > kCommandBase) {
     // The handler reports its own failures; nothing may unwind through the system's code.

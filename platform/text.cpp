@@ -1,5 +1,9 @@
 #include "platform/text.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace platform {
 
 std::string Utf8ToCp1251(std::string_view utf8) {
@@ -64,6 +68,24 @@ std::wstring Cp1251ToWide(std::string_view cp1251) {
 
 std::string WideToCp1251(std::wstring_view wide) {
   return Utf16ToCp1251({reinterpret_cast<const char16_t*>(wide.data()), wide.size()});
+}
+
+std::wstring Utf8ToWide(std::string_view utf8) {
+  const int size = static_cast<int>(utf8.size());
+  std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0)),
+                    L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), static_cast<int>(wide.size()));
+  return wide;
+}
+
+std::string WideToUtf8(std::wstring_view wide) {
+  const int size = static_cast<int>(wide.size());
+  std::string utf8(static_cast<std::size_t>(
+                       WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr)),
+                   '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), static_cast<int>(utf8.size()), nullptr,
+                      nullptr);
+  return utf8;
 }
 
 #endif

@@ -66,6 +66,9 @@ std::string Utf16ToCp1251(std::u16string_view utf16);
 // The same, for the wide strings of the Windows API (UTF-16 there).
 std::wstring Cp1251ToWide(std::string_view cp1251);
 std::string WideToCp1251(std::wstring_view wide);
+// Every character, both ways: file names, and texts read from maps.
+std::wstring Utf8ToWide(std::string_view utf8);
+std::string WideToUtf8(std::wstring_view wide);
 #endif
 
 // --- compile-time literals ---

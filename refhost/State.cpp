@@ -273,8 +273,9 @@ bool State::HasLayer(std::string_view id) const {
   return std::find(Layers.begin(), Layers.end(), id) != Layers.end();
 }
 
-// Objects are numbered from 1 in the order they were made and never removed: the ID "n" is the
-// n-th object, and any other text (a leading zero, a sign, a space) is no object's ID.
+// Objects are numbered from 1 in the order they were made, and a restored map keeps that
+// numbering (ReplaceObjects): the ID "n" is the n-th object, and any other text (a leading zero,
+// a sign, a space) is no object's ID.
 const MapEntry* State::FindObject(std::string_view id) const {
   if (id.empty() || id.size() > 9 || id[0] == '0') return nullptr;
   std::size_t number = 0;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "demo/CommandBar.h"
+#include "demo/WindowOwner.h"
 #include "demo/interactive/FileDialogs.h"
 #include "demo/interactive/MapPainter.h"
 #include "demo/interactive/SavePrompt.h"
@@ -47,13 +48,6 @@ enum : UINT {
   kToolSelect = 401,
   kToolEditor,
 };
-
-std::wstring Wide(std::string_view utf8) {
-  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return wide;
-}
 
 void Append(HMENU menu, UINT id, const wchar_t* text) { AppendMenuW(menu, MF_STRING, id, text); }
 
@@ -280,11 +274,7 @@ void MapFrame::Idle() {
 }
 
 LRESULT CALLBACK MapFrame::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<MapFrame*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  auto* const self = WindowOwner<MapFrame>(window, message, lParam);
   if (!self || !self->window_) return DefWindowProcW(window, message, wParam, lParam);
   return Guarded(window, [&] { return self->Handle(message, wParam, lParam); });
 }
@@ -528,11 +518,11 @@ void MapFrame::CursorAt(std::optional<TPoint> device) {
     where = L"X: " + Decimal(point.X) + L"  Y: " + Decimal(point.Y);
     if (const auto index = ObjectUnder(*device)) {
       const refhost::SharedObject& object = history_.Current()[*index];
-      what = L"Объект " + Wide(object.ID) + L" · " + platform::Cp1251ToWide(object.Layer);
+      what = L"Объект " + platform::Utf8ToWide(object.ID) + L" · " + platform::Cp1251ToWide(object.Layer);
       if (!options_.LabelProperty.empty())
         if (const auto label = refmap::PropertyText(*object.Data, options_.LabelProperty);
             label && !label->empty())
-          what += L" · " + Wide(*label);
+          what += L" · " + platform::Utf8ToWide(*label);
     }
   }
   SendMessageW(status_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(where.c_str()));

@@ -6,6 +6,7 @@
 #include "demo/map/GeoJson.h"
 #include "demo/map/Picture.h"
 #include "platform/Handle.h"
+#include "platform/text.h"
 
 namespace demo {
 
@@ -229,7 +230,7 @@ class Painter {
     SetBkMode(dc_, TRANSPARENT);
     SetTextAlign(dc_, TA_BASELINE | TA_LEFT);
     for (const refmap::PlacedLabel& label : placed) {
-      const std::wstring text = Wide(candidates[label.Candidate].Text);
+      const std::wstring text = platform::Utf8ToWide(candidates[label.Candidate].Text);
       const int x = static_cast<int>(std::lround(label.X));
       const int y = static_cast<int>(std::lround(label.Baseline));
       // A light halo, then the text.
@@ -270,14 +271,6 @@ class Painter {
       if (bounds && (!largest || area(*bounds) > area(*largest))) largest = bounds;
     }
     return largest;
-  }
-
-  static std::wstring Wide(const std::string& utf8) {
-    const int length =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-    return wide;
   }
 
   static constexpr int kMaxLabels = 60;

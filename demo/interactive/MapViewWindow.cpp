@@ -6,6 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "demo/WindowOwner.h"
 #include "demo/interactive/WindowGuard.h"
 
 namespace demo {
@@ -60,11 +61,7 @@ void MapViewWindow::ShowBand(std::optional<RECT> band) {
 }
 
 LRESULT CALLBACK MapViewWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<MapViewWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  auto* const self = WindowOwner<MapViewWindow>(window, message, lParam);
   if (!self || !self->window_) return DefWindowProcW(window, message, wParam, lParam);
   return Guarded(window, [&] { return self->Handle(message, wParam, lParam); });
 }

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text.h"
 #include "tests/support/Registry.h"
 
 namespace {
@@ -39,11 +40,7 @@ constexpr GUID kAddOnIid = {0xC8F844A1, 0x1878, 0x11D0, {0x9D, 0xF1, 0x44, 0x45,
 const wchar_t* const kUpgradeCode = L"{71AB1584-34D5-429F-AF52-AAAE6CBB39EC}";
 
 void Write(const std::wstring& text) {
-  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), length, nullptr,
-                      nullptr);
+  const std::string bytes = platform::WideToUtf8(text);
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 

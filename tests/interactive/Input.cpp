@@ -67,25 +67,14 @@ INPUT UnicodeInput(wchar_t c, bool up) {
   return input;
 }
 
-DWORD DownFlag(Button button) {
+DWORD ButtonFlag(Button button, bool up) {
   switch (button) {
     case Button::Left:
-      return MOUSEEVENTF_LEFTDOWN;
+      return up ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
     case Button::Right:
-      return MOUSEEVENTF_RIGHTDOWN;
+      return up ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_RIGHTDOWN;
     default:
-      return MOUSEEVENTF_MIDDLEDOWN;
-  }
-}
-
-DWORD UpFlag(Button button) {
-  switch (button) {
-    case Button::Left:
-      return MOUSEEVENTF_LEFTUP;
-    case Button::Right:
-      return MOUSEEVENTF_RIGHTUP;
-    default:
-      return MOUSEEVENTF_MIDDLEUP;
+      return up ? MOUSEEVENTF_MIDDLEUP : MOUSEEVENTF_MIDDLEDOWN;
   }
 }
 
@@ -109,8 +98,8 @@ void MoveMouseTo(POINT screen) {
   Expect(landed, "the pointer at " + Text(screen), "it at " + Text(at));
 }
 
-void PressButton(Button button) { Send({MouseInput(DownFlag(button))}); }
-void ReleaseButton(Button button) { Send({MouseInput(UpFlag(button))}); }
+void PressButton(Button button) { Send({MouseInput(ButtonFlag(button, false))}); }
+void ReleaseButton(Button button) { Send({MouseInput(ButtonFlag(button, true))}); }
 
 void Click(POINT screen, Button button) {
   MoveMouseTo(screen);

@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "platform/text.h"
 #include "tests/interactive/Failure.h"
 #include "tests/interactive/Input.h"
 
@@ -74,14 +75,7 @@ RECT ClientRectOnScreen(HWND window) {
 
 POINT CentreOf(const RECT& rect) { return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
 
-std::string Utf8(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  std::string utf8(WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), size, utf8.data(), static_cast<int>(utf8.size()), nullptr,
-                      nullptr);
-  return utf8;
-}
+std::string Utf8(std::wstring_view text) { return platform::WideToUtf8(text); }
 
 std::string Describe(HWND window) {
   return Utf8(ClassOf(window)) + " \"" + Utf8(TextOf(window)) + "\" at " + Text(WindowRectOf(window));
