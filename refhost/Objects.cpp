@@ -397,6 +397,9 @@ void CopyPoint(TM2Point& to, const TM2Point& from) {
 ContourImpl::ContourImpl(State& state, std::shared_ptr<ContourData> data)
     : CountedObject(state, ObjectKind::Contour, IM2Contour::Name), data_(std::move(data)) {}
 
+// The point calls come millions of times in a run over a large map: each answers a valid call
+// on a quiet host at once, and leaves the rest to its recorded form, out of line.
+
 HRESULT ContourImpl::Walk(CallRecord& call, TM2Point* point) {
   const auto& points = data_->Points();
   if (next_ >= points.size()) return call.Return(S_FALSE);
@@ -413,6 +416,15 @@ HRESULT ContourImpl::GetFirstPoint(TM2Point* point) {
 }
 
 HRESULT ContourImpl::GetNextPoint(TM2Point* point) {
+  if (QuietCall(*this) && point && next_ < data_->Points().size()) [[likely]] {
+    CountQuietCall(*this);
+    CopyPoint(*point, data_->Points()[next_++]);
+    return S_OK;
+  }
+  return RecordedGetNextPoint(point);
+}
+
+HRESULT ContourImpl::RecordedGetNextPoint(TM2Point* point) {
   CallRecord call(*this, "GetNextPoint");
   if (call.Stopped()) return call.Result();
   if (!point) return call.NullPointer();
@@ -420,6 +432,15 @@ HRESULT ContourImpl::GetNextPoint(TM2Point* point) {
 }
 
 HRESULT ContourImpl::AddPoint(const TM2Point* point) {
+  if (QuietCall(*this) && point) [[likely]] {
+    CountQuietCall(*this);
+    CopyPoint(data_->Writable().emplace_back(), *point);
+    return S_OK;
+  }
+  return RecordedAddPoint(point);
+}
+
+HRESULT ContourImpl::RecordedAddPoint(const TM2Point* point) {
   CallRecord call(*this, "AddPoint", [&](ArgText& args) { args("point", point); });
   if (call.Stopped()) return call.Result();
   if (!point) return call.NullPointer();
@@ -428,6 +449,15 @@ HRESULT ContourImpl::AddPoint(const TM2Point* point) {
 }
 
 HRESULT ContourImpl::GetPoint(std::int32_t index, TM2Point* point) {
+  if (QuietCall(*this) && point && InRange(index, data_->Points().size())) [[likely]] {
+    CountQuietCall(*this);
+    CopyPoint(*point, data_->Points()[static_cast<std::size_t>(index)]);
+    return S_OK;
+  }
+  return RecordedGetPoint(index, point);
+}
+
+HRESULT ContourImpl::RecordedGetPoint(std::int32_t index, TM2Point* point) {
   CallRecord call(*this, "GetPoint", [&](ArgText& args) { args("index", index); });
   if (call.Stopped()) return call.Result();
   if (!point) return call.NullPointer();

@@ -269,6 +269,9 @@ class ContourImpl final : public CountedObject<IM2Contour> {
 
  private:
   HRESULT Walk(CallRecord& call, TM2Point* point);
+  [[gnu::noinline]] HRESULT RecordedGetNextPoint(TM2Point* point);
+  [[gnu::noinline]] HRESULT RecordedAddPoint(const TM2Point* point);
+  [[gnu::noinline]] HRESULT RecordedGetPoint(std::int32_t index, TM2Point* point);
 
   std::shared_ptr<ContourData> data_;
   std::size_t next_ = 0;  // the point that GetNextPoint gives

@@ -252,6 +252,7 @@ bool State::InjectedFault(std::string_view interfaceName, std::string_view metho
     }
   }
   std::erase_if(faults_, [](const FaultRule& rule) { return !rule.Every && rule.Remaining <= 0; });
+  NoteQuiet();
   return fired;
 }
 

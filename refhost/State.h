@@ -202,7 +202,10 @@ class State {
 
   // --- journal ---
   bool Journalling() const { return journalling_; }
-  void SetJournalling(bool on) { journalling_ = on; }
+  void SetJournalling(bool on) {
+    journalling_ = on;
+    NoteQuiet();
+  }
   std::size_t Record(Call call);  // its index
   void SetResult(std::size_t entry, std::uint64_t generation, HRESULT result);
   std::uint64_t JournalGeneration() const { return journalGeneration_; }
@@ -215,15 +218,24 @@ class State {
   bool HasFaults() const { return !faults_.empty(); }
   // No fault of any kind is injected: a call is then only counted.
   bool Undisturbed() const { return !numberedFault_ && faults_.empty(); }
+  // No journal and no fault: a call that the host answers at once needs no record.
+  bool Quiet() const { return quiet_; }
   void CountCall() { ++countedCalls_; }
-  void AddFault(FaultRule rule) { faults_.push_back(std::move(rule)); }
+  void AddFault(FaultRule rule) {
+    faults_.push_back(std::move(rule));
+    NoteQuiet();
+  }
   void ClearFaults() {
     faults_.clear();
     numberedFault_.reset();
+    NoteQuiet();
   }
   void ResetCallCount() { countedCalls_ = 0; }
   int CallCount() const { return countedCalls_; }
-  void SetNumberedFault(NumberedFault fault) { numberedFault_ = std::move(fault); }
+  void SetNumberedFault(NumberedFault fault) {
+    numberedFault_ = std::move(fault);
+    NoteQuiet();
+  }
   // Counts a call; true when the numbered fault fires for it: `result` is its answer, and its
   // texts are in place.
   bool CountedCallFails(HRESULT& result);
@@ -287,7 +299,10 @@ class State {
   int serials_[5] = {};
   std::uint64_t lastOrder_ = 0;
 
+  void NoteQuiet() { quiet_ = !journalling_ && Undisturbed(); }
+
   bool journalling_ = true;
+  bool quiet_ = false;
   std::vector<Call> journal_;
   std::uint64_t journalGeneration_ = 0;
   std::vector<std::string> unexpected_;
@@ -305,6 +320,16 @@ class State {
   // Last: the services register with the members above when they are made, and go first.
   OwnedServices services_{nullptr, nullptr};
 };
+
+// True when a call of the add-on into the object needs no record: the host is quiet and the
+// object not released. Only for a call that is sure to succeed, which CountQuietCall then
+// counts: a failure needs its record for the error service.
+[[gnu::always_inline]] inline bool QuietCall(const ObjectBase& object) {
+  return object.HostState().Quiet() && !object.Retired();
+}
+[[gnu::always_inline]] inline void CountQuietCall(const ObjectBase& object) {
+  if (object.CountsCalls()) object.HostState().CountCall();
+}
 
 // One call of the add-on into a host object: journals it, answers it at once when the object
 // is already released or a fault is injected, and records the final result.

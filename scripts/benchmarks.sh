@@ -90,7 +90,7 @@ markdown() {
   fi
   if [ $win32 -eq 1 ]; then
     echo
-    markdown "| case | objects | points | run ms | run min | floor ms | floor min | window ms | run/floor | run/(floor+window) | run ns/pt | floor ns/pt |" "$out/win32.txt"
+    markdown "| case | objects | points | run ms | run min | floor ms | floor min | window ms | run/floor | run/(floor+window) | run ns/pt | floor ns/pt | box ms |" "$out/win32.txt"
   fi
 } >"$out/tables.md"
 

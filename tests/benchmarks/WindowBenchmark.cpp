@@ -5,8 +5,9 @@
 // library is loaded and its add-on made through its exports as the host does it, attached to a
 // reference host with its journal off and owned by a real main window; the user opens a tool
 // window with the command, types, presses "Выполнить" and answers the closing message
-// (refhost/User.h). A run is timed from the press to the answered message, a click from the
-// call of MouseDown to its return.
+// (refhost/User.h). A run is timed from the press to the making of its closing message (what
+// the message box then costs to show and to answer is the system's, and is printed apart), a
+// click from the call of MouseDown to its return.
 //
 //   window_benchmark.exe [--max-points N] [--repetitions R] [--repetitions-at-most-points N R]
 //                        [--only TEXT] [--system-heap]
@@ -57,40 +58,67 @@ double Seconds(Clock::duration duration) { return std::chrono::duration<double>(
 
 // --- the user's answer to a message box ---
 
-// The texts of the message boxes that the action showed on this thread, each answered with OK
-// the moment it is activated. A CBT hook of this thread sees the box at once, where a user
-// thread polling for it (refhost::BoxesShownBy) adds its polling and its joining, some
-// milliseconds, to every run that is timed.
-std::vector<std::string>* answeredTexts = nullptr;
+// The message boxes that an action showed on this thread: when the first was made, and the
+// texts of all, each answered with OK the moment it is activated. A CBT hook of this thread
+// sees the box at once, where a user thread polling for it (refhost::BoxesShownBy) adds its
+// polling and its joining, some milliseconds, to every run that is timed.
+struct Boxes {
+  std::vector<std::string> Texts;
+  Clock::time_point FirstMade;
+};
+Boxes* answered = nullptr;
+
+bool IsMessageBox(HWND window) {
+  wchar_t kind[16] = {};
+  GetClassNameW(window, kind, 16);
+  return std::wstring_view(kind) == L"#32770";
+}
 
 LRESULT CALLBACK AnswerBox(int code, WPARAM wParam, LPARAM lParam) {
-  if (code == HCBT_ACTIVATE && answeredTexts) {
+  if (answered) {
     const HWND box = reinterpret_cast<HWND>(wParam);
-    wchar_t kind[16] = {};
-    GetClassNameW(box, kind, 16);
-    if (std::wstring_view(kind) == L"#32770") {
-      answeredTexts->push_back(refhost::WindowTextCp1251(GetDlgItem(box, 0xFFFF)));
+    if (code == HCBT_CREATEWND && answered->Texts.empty() && IsMessageBox(box))
+      answered->FirstMade = Clock::now();
+    if (code == HCBT_ACTIVATE && IsMessageBox(box)) {
+      answered->Texts.push_back(refhost::WindowTextCp1251(GetDlgItem(box, 0xFFFF)));
       PostMessageW(box, WM_COMMAND, IDOK, 0);
     }
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-std::vector<std::string> AnsweredBoxes(const std::function<void()>& action) {
-  std::vector<std::string> texts;
-  answeredTexts = &texts;
+Boxes AnsweredBoxes(const std::function<void()>& action) {
+  Boxes boxes;
+  answered = &boxes;
   const HHOOK hook = SetWindowsHookExW(WH_CBT, &AnswerBox, nullptr, GetCurrentThreadId());
   if (!hook) throw std::runtime_error("no hook for the message boxes");
   try {
     action();
   } catch (...) {
     UnhookWindowsHookEx(hook);
-    answeredTexts = nullptr;
+    answered = nullptr;
     throw;
   }
   UnhookWindowsHookEx(hook);
-  answeredTexts = nullptr;
-  return texts;
+  answered = nullptr;
+  return boxes;
+}
+
+// A press of a window's button that ends in one closing message: how long it took to the
+// message, and how long the message box took from then until it was answered.
+struct Pressed {
+  double ToMessage;
+  double Box;
+};
+
+Pressed TimedPress(HWND button, const std::string& closingText, const char* what) {
+  const auto start = Clock::now();
+  const Boxes boxes = AnsweredBoxes([&] { SendMessageW(button, BM_CLICK, 0, 0); });
+  const auto end = Clock::now();
+  if (boxes.Texts.size() != 1 || boxes.Texts[0] != closingText)
+    throw std::runtime_error(std::string(what) + " did not end with its closing message" +
+                             (boxes.Texts.empty() ? std::string() : ": " + platform::Cp1251ToUtf8(boxes.Texts[0])));
+  return {Seconds(boxes.FirstMade - start), Seconds(end - boxes.FirstMade)};
 }
 
 // --- the library and the host's main window ---
@@ -232,13 +260,18 @@ class ToolWindow {
     }
   }
 
-  // From the press of "Выполнить" to the answered message; the boxes shown.
-  double Press(std::vector<std::string>& boxes) {
+  // From the press of "Выполнить" to its closing message, which must be the case's.
+  Pressed Press(const Case& c) {
     const HWND button = testsupport::ControlWithText(window_, L"Button", "Выполнить"_cp1251);
     Activate(window_);
-    const auto start = Clock::now();
-    boxes = AnsweredBoxes([&] { SendMessageW(button, BM_CLICK, 0, 0); });
-    return Seconds(Clock::now() - start);
+    return TimedPress(button, bench::ClosingText(c), "the run");
+  }
+
+  // Presses "Выполнить" and answers whatever it shows.
+  void PressUntimed() {
+    const HWND button = testsupport::ControlWithText(window_, L"Button", "Выполнить"_cp1251);
+    Activate(window_);
+    AnsweredBoxes([&] { SendMessageW(button, BM_CLICK, 0, 0); });
   }
 
  private:
@@ -249,15 +282,6 @@ class ToolWindow {
 
   HWND window_ = nullptr;
 };
-
-double TimedRun(ToolWindow& window, const Case& c) {
-  std::vector<std::string> boxes;
-  const double took = window.Press(boxes);
-  if (boxes.size() != 1 || boxes[0] != bench::ClosingText(c))
-    throw std::runtime_error("the run did not end with its closing message" +
-                             (boxes.empty() ? std::string() : ": " + platform::Cp1251ToUtf8(boxes[0])));
-  return took;
-}
 
 // --- the floors ---
 
@@ -298,20 +322,21 @@ class BareWindow {
   BareWindow(const BareWindow&) = delete;
   BareWindow& operator=(const BareWindow&) = delete;
 
-  // Presses the button on the map: what the press cost in all, to the answered message, and of
-  // it what the window did (all but the host calls of the floor).
+  // Presses the button on the map: of what the press cost to the closing message, what the
+  // window did (all but the host calls of the floor).
   double Press(refhost::Host& host, bool back) {
     host_ = &host;
     back_ = back;
     hostSeconds_ = 0;
     Activate(window_.Get());
-    const auto start = Clock::now();
-    const std::vector<std::string> boxes = AnsweredBoxes([&] { SendMessageW(button_, BM_CLICK, 0, 0); });
-    const double took = Seconds(Clock::now() - start);
-    if (!error_.empty()) throw std::runtime_error(error_);
-    if (boxes.size() != 1 || boxes[0] != bench::ClosingText(case_))
-      throw std::runtime_error("the bare window's run did not end with its message");
-    return took - hostSeconds_;
+    Pressed pressed{};
+    try {
+      pressed = TimedPress(button_, bench::ClosingText(case_), "the bare window's run");
+    } catch (const std::runtime_error&) {
+      if (!error_.empty()) throw std::runtime_error(error_);
+      throw;
+    }
+    return pressed.ToMessage - hostSeconds_;
   }
 
  private:
@@ -381,6 +406,7 @@ struct Row {
   std::vector<double> Run;
   std::vector<double> Floor;
   std::vector<double> Window;  // empty for the click
+  std::vector<double> Box;     // the run's closing message, from its making to its answer
   std::string Error;
 };
 
@@ -410,7 +436,9 @@ class Benchmark {
           const Attachment attached(addOn_, map.host);
           ToolWindow window(addOn_, kMoveCommand, mainWindow_);
           window.FillIn(c, back);
-          row.Run.push_back(TimedRun(window, c));
+          const Pressed pressed = window.Press(c);
+          row.Run.push_back(pressed.ToMessage);
+          row.Box.push_back(pressed.Box);
         }
         {
           Map map(c, mainWindow_);
@@ -447,7 +475,9 @@ class Benchmark {
       // signs round: the map stays where it is.
       const bool back = r % 2 == 1;
       window.FillIn(c, back);
-      row.Run.push_back(TimedRun(window, c));
+      const Pressed pressed = window.Press(c);
+      row.Run.push_back(pressed.ToMessage);
+      row.Box.push_back(pressed.Box);
       row.Floor.push_back(TimedFloor(kept.map.host, c, !back));
       row.Window.push_back(bare.Press(kept.map.host, back));
     }
@@ -507,8 +537,7 @@ bool FloorsMakeTheRunsCalls(IM2AddOn& addOn, HWND mainWindow) {
         ToolWindow window(addOn, op == Operation::Rotate ? kRotateCommand : kMoveCommand, mainWindow);
         window.FillIn(c, false);
         run.host.ClearJournal();
-        std::vector<std::string> boxes;
-        window.Press(boxes);
+        window.PressUntimed();
         runCalls = bench::CallNames(run.host);
       }
     }
@@ -529,9 +558,9 @@ bool FloorsMakeTheRunsCalls(IM2AddOn& addOn, HWND mainWindow) {
 }
 
 void PrintTable(const std::vector<Row>& rows) {
-  std::printf("\n%-20s %8s %9s %10s %10s %10s %10s %11s %9s %13s %10s %11s\n", "case", "objects", "points",
-              "run ms", "run min", "floor ms", "floor min", "window ms", "run/floor", "run/(fl+win)",
-              "run ns/pt", "floor ns/pt");
+  std::printf("\n%-20s %8s %9s %10s %10s %10s %10s %11s %9s %13s %10s %11s %8s\n", "case", "objects",
+              "points", "run ms", "run min", "floor ms", "floor min", "window ms", "run/floor", "run/(fl+win)",
+              "run ns/pt", "floor ns/pt", "box ms");
   for (const Row& row : rows) {
     if (!row.Error.empty()) {
       std::printf("%-20s %8lld %9lld  %s\n", row.C.Name().c_str(), static_cast<long long>(row.C.Objects()),
@@ -544,19 +573,23 @@ void PrintTable(const std::vector<Row>& rows) {
     const auto points = static_cast<double>(row.C.Points);
     char windowText[16] = "-";
     char bothText[16] = "-";
+    char boxText[16] = "-";
     if (!row.Window.empty()) {
       std::snprintf(windowText, sizeof windowText, "%.3f", window * 1e3);
       std::snprintf(bothText, sizeof bothText, "%.2f", run / (floor + window));
+      std::snprintf(boxText, sizeof boxText, "%.1f", Median(row.Box) * 1e3);
     }
-    std::printf("%-20s %8lld %9lld %10.3f %10.3f %10.3f %10.3f %11s %9.2f %13s %10.1f %11.1f\n",
+    std::printf("%-20s %8lld %9lld %10.3f %10.3f %10.3f %10.3f %11s %9.2f %13s %10.1f %11.1f %8s\n",
                 row.C.Name().c_str(), static_cast<long long>(row.C.Objects()),
                 static_cast<long long>(row.C.Points), run * 1e3, Minimum(row.Run) * 1e3, floor * 1e3,
                 Minimum(row.Floor) * 1e3, windowText, run / floor, bothText, run * 1e9 / points,
-                floor * 1e9 / points);
+                floor * 1e9 / points, boxText);
   }
   std::printf(
-      "(medians and minima of the repetitions; window ms: what the bare window cost beside the host "
-      "calls; a chain reads a tenth of the points and writes them ten times)\n");
+      "(medians and minima of the repetitions; a run and a bare window's press are timed to the making "
+      "of their closing message; window ms: what the bare window cost beside the host calls; box ms: "
+      "the run's message box from its making to its answer; a chain reads a tenth of the points and "
+      "writes them ten times)\n");
 }
 
 struct Options {
@@ -624,7 +657,7 @@ int main(int argc, char** argv) {
       Benchmark benchmark(library.AddOn(), mainWindow.Get());
       for (const Case& c : bench::Cases(options.MaxPoints)) {
         if (c.Name().find(options.Only) == std::string::npos) continue;
-        Row& row = rows.emplace_back(Row{c, {}, {}, {}, {}});
+        Row& row = rows.emplace_back(Row{c, {}, {}, {}, {}, {}});
         const int repetitions =
             c.Points > options.LargePoints ? options.LargeRepetitions : options.Repetitions;
         const auto start = Clock::now();

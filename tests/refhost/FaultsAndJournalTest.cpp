@@ -167,6 +167,72 @@ TEST_F(JournalTest, SwitchedOffItRecordsNothingButUnexpectedCallsAndFaultsStillW
   EXPECT_EQ(host.Unexpected(), std::vector<std::string>{"IM2Preferences.Unused2"});
 }
 
+// With the journal off and no fault set, the point calls are answered without a record: they
+// must answer, count and fail all the same, and a fault set later must still reach them.
+TEST(JournalOff, PointCallsAnswerCountAndFailAsWithTheJournalOn) {
+  struct Seen {
+    std::vector<HRESULT> Results;
+    std::vector<double> Xs;
+    int Counted;
+    ErrorPair Error;
+    std::vector<std::string> ReferenceFaults;
+  };
+  const auto calls = [](bool journal) {
+    Host host;
+    host.SetJournalling(journal);
+    Seen seen;
+    IM2Contour* contour = nullptr;
+    EXPECT_EQ(host.Service<IM2MapObjects>()->CreateContour(&contour), S_OK);
+    host.ResetCallCount();
+    TM2Point point = Point(1, 2, 7);
+    auto keep = [&](HRESULT result) {
+      seen.Results.push_back(result);
+      seen.Xs.push_back(double{point.X});
+    };
+    keep(contour->AddPoint(&point));
+    point = Point(3, 4);
+    keep(contour->AddPoint(&point));
+    keep(contour->AddPoint(nullptr));
+    keep(contour->GetPoint(1, &point));
+    keep(contour->GetPoint(2, &point));
+    keep(contour->GetPoint(-1, &point));
+    keep(contour->GetPoint(0, nullptr));
+    keep(contour->GetFirstPoint(&point));
+    keep(contour->GetNextPoint(&point));
+    keep(contour->GetNextPoint(&point));
+    keep(contour->GetNextPoint(nullptr));
+    host.FailCall("IM2Contour.GetPoint", 1, E_FAIL, "Map", "Failed");
+    keep(contour->GetPoint(0, &point));
+    keep(contour->GetPoint(0, &point));  // the fault is spent
+    host.FailFromCall(1, false, kAborted, "", "");
+    keep(contour->AddPoint(&point));
+    host.ClearFaults();
+    seen.Counted = host.CallCount();
+    seen.Error = host.Error();
+    EXPECT_EQ(contour->Release(), 0u);
+    keep(contour->GetPoint(0, &point));
+    keep(contour->GetNextPoint(&point));
+    keep(contour->AddPoint(&point));
+    seen.ReferenceFaults = host.ReferenceFaults();
+    return seen;
+  };
+  const Seen journalled = calls(true);
+  const Seen quiet = calls(false);
+  EXPECT_EQ(quiet.Results, journalled.Results);
+  EXPECT_EQ(quiet.Xs, journalled.Xs);
+  EXPECT_EQ(quiet.Counted, journalled.Counted);
+  EXPECT_EQ(quiet.Error, journalled.Error);
+  EXPECT_EQ(quiet.ReferenceFaults, journalled.ReferenceFaults);
+  EXPECT_EQ(journalled.Results,
+            (std::vector<HRESULT>{S_OK, S_OK, E_POINTER, S_OK, E_INVALIDARG, E_INVALIDARG, E_POINTER, S_OK, S_OK,
+                                  S_FALSE, E_POINTER, E_FAIL, S_OK, kAborted, E_UNEXPECTED, E_UNEXPECTED,
+                                  E_UNEXPECTED}));
+  EXPECT_EQ(journalled.Xs[3], 3.0);
+  EXPECT_EQ(journalled.Xs[8], 3.0) << "the walk's second point";
+  EXPECT_EQ(journalled.Counted, 14) << "every call but the error service's";
+  EXPECT_EQ(journalled.ReferenceFaults.size(), 3u);
+}
+
 TEST_F(JournalTest, SuccessfulShapeWritesAndCreationsAreCountedPerObjectWithTheJournalOff) {
   host.SetJournalling(false);
   auto* objects = host.Service<IM2MapObjects>();
