@@ -418,6 +418,16 @@ double Median(std::vector<double> values) {
   return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// The median of each repetition's ratio: a repetition measures its run and its floors back to
+// back, so a burst of the machine's noise sways both sides of its ratio alike.
+double MedianRatio(const std::vector<double>& runs, const std::vector<double>& floors,
+                   const std::vector<double>& windows = {}) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < runs.size() && i < floors.size(); ++i)
+    ratios.push_back(runs[i] / (floors[i] + (i < windows.size() ? windows[i] : 0.0)));
+  return Median(ratios);
+}
+
 double Minimum(const std::vector<double>& values) {
   return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
 }
@@ -577,17 +587,17 @@ void PrintTable(const std::vector<Row>& rows) {
     char boxText[16] = "-";
     if (!row.Window.empty()) {
       std::snprintf(windowText, sizeof windowText, "%.3f", window * 1e3);
-      std::snprintf(bothText, sizeof bothText, "%.2f", run / (floor + window));
+      std::snprintf(bothText, sizeof bothText, "%.2f", MedianRatio(row.Run, row.Floor, row.Window));
       std::snprintf(boxText, sizeof boxText, "%.1f", Median(row.Box) * 1e3);
     }
     std::printf("%-20s %8lld %9lld %10.3f %10.3f %10.3f %10.3f %11s %9.2f %13s %10.1f %11.1f %8s\n",
                 row.C.Name().c_str(), static_cast<long long>(row.C.Objects()),
                 static_cast<long long>(row.C.Points), run * 1e3, Minimum(row.Run) * 1e3, floor * 1e3,
-                Minimum(row.Floor) * 1e3, windowText, run / floor, bothText, run * 1e9 / points,
+                Minimum(row.Floor) * 1e3, windowText, MedianRatio(row.Run, row.Floor), bothText, run * 1e9 / points,
                 floor * 1e9 / points, boxText);
   }
   std::printf(
-      "(medians and minima of the repetitions; a run and a bare window's press are timed to the making "
+      "(medians and minima of the repetitions, and the medians of each repetition's ratios; a run and a bare window's press are timed to the making "
       "of their closing message; window ms: what the bare window cost beside the host calls; box ms: "
       "the run's message box from its making to its answer; a chain reads a tenth of the points and "
       "writes them ten times)\n");
