@@ -92,7 +92,6 @@ void TMainForm::Execute() {
     // However the run ends, the bar shows the position of the object it stopped at, and
     // keeps it.
     const ProgressShownOnExit shown(ProgressBar1);
-    ProgressBar1.StartPacing();
     const std::int32_t count = FSelectedIDs.GetCount();
     for (std::int32_t index = 0; index < count; ++index) ProcessObject(index, layer, choices, counts);
   }

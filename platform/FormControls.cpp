@@ -164,8 +164,6 @@ void TProgressBar::SetPositionPaced(int position) {
   if (Position_ != Shown_ && std::chrono::steady_clock::now() - ShownAt_ >= kPace) Repaint();
 }
 
-void TProgressBar::StartPacing() { ShownAt_ = std::chrono::steady_clock::now(); }
-
 void TProgressBar::ShowPosition() {
   if (Position_ != Shown_) Repaint();
 }

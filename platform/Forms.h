@@ -358,9 +358,6 @@ class TProgressBar : public TControl {
   // control can cost a millisecond or more, so a run of many short steps repaints it at the
   // display's pace instead of at every step.
   void SetPositionPaced(int position);
-  // Begins a run of paced positions: the first is shown a pace from now, so that a run shorter
-  // than a pace repaints the control once, with ShowPosition at its end.
-  void StartPacing();
   // Shows the position if the control does not show it yet.
   void ShowPosition();
   static constexpr std::chrono::milliseconds kPace{35};

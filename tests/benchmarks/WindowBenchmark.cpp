@@ -298,8 +298,8 @@ double TimedFloor(refhost::Host& host, const Case& c, bool back) {
 // A bare window of our own, of the tool window's size, with its progress bar (msctls_progress32,
 // smooth, 0 to 100) at the same place, and a button whose press runs the floor of a case while
 // the bar shows its progress as a well-behaved run does: before each object the position
-// (i × 100) div M, sent at most every 35 ms from the press on, the position where it stopped
-// always sent at the end; then the closing message. What it costs beside the host calls is the window floor.
+// (i × 100) div M, sent at most every 35 ms, the position where it stopped always sent at the
+// end; then the closing message. What it costs beside the host calls is the window floor.
 class BareWindow {
  public:
   BareWindow(HWND mainWindow, const Case& c) : case_(c) {
@@ -353,7 +353,6 @@ class BareWindow {
   void Run() {
     error_.clear();
     segment_ = Clock::now();
-    shownAt_ = segment_;  // the first position a pace after the press
     bench::RunCounts counts;
     try {
       const bench::Services services(*host_);
