@@ -2,6 +2,8 @@
 // sends it. Without a window, Send sends nothing and the plain values are the state.
 #include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -25,6 +27,15 @@ std::optional<int> ParseWholeNumber(std::string_view text) {
 }
 
 }  // namespace
+
+std::int64_t TickMilliseconds() {
+#ifdef _WIN32
+  return static_cast<std::int64_t>(GetTickCount64());
+#else
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+#endif
+}
 
 // --- TLabel ---
 
@@ -161,7 +172,7 @@ void TProgressBar::SetPosition(int position) {
 
 void TProgressBar::SetPositionPaced(int position) {
   Position_ = Clamp(position, Min_, Max_);
-  if (Position_ != Shown_ && std::chrono::steady_clock::now() - ShownAt_ >= kPace) Repaint();
+  if (Position_ != Shown_ && TickMilliseconds() - ShownAt_ >= kPace.count()) Repaint();
 }
 
 void TProgressBar::ShowPosition() {
@@ -171,7 +182,7 @@ void TProgressBar::ShowPosition() {
 void TProgressBar::Repaint() {
   Send(PBM_SETPOS, static_cast<std::uintptr_t>(Position_));
   Shown_ = Position_;
-  ShownAt_ = std::chrono::steady_clock::now();
+  ShownAt_ = TickMilliseconds();
 }
 
 const wchar_t* TProgressBar::ClassName() const { return L"msctls_progress32"; }

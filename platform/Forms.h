@@ -344,6 +344,11 @@ class TUpDown : public TControl {
   TEdit* Buddy_;
 };
 
+// A clock in milliseconds that is cheap to read, for pacing repaints: the system's tick count
+// in the Win32 build (a reading costs some 2 ns, where one of steady_clock costs some 200 ns
+// under Wine; it moves in steps of up to 16 ms), steady_clock in the native one.
+std::int64_t TickMilliseconds();
+
 class TProgressBar : public TControl {
  public:
   TProgressBar(TForm* owner, std::string_view text, TBounds bounds, const TControlSettings& settings);
@@ -354,9 +359,10 @@ class TProgressBar : public TControl {
   // Clamped to the range, and shown at once.
   void SetPosition(int position);
   // Clamped to the range, and shown at once unless the control showed a position less than
-  // kPace ago; then it waits for the next paced position or ShowPosition. A repaint of the
-  // control can cost a millisecond or more, so a run of many short steps repaints it at the
-  // display's pace instead of at every step.
+  // kPace ago (by TickMilliseconds: a run of many small objects weighs a position for each);
+  // then it waits for the next paced position or ShowPosition. A repaint of the control can
+  // cost a millisecond or more, so a run of many short steps repaints it at the display's
+  // pace instead of at every step.
   void SetPositionPaced(int position);
   // Shows the position if the control does not show it yet.
   void ShowPosition();
@@ -373,7 +379,7 @@ class TProgressBar : public TControl {
   int Position_;
   bool Smooth_;
   int Shown_ = -1;  // what the control shows; -1 before it showed anything
-  std::chrono::steady_clock::time_point ShownAt_{};
+  std::int64_t ShownAt_ = 0;  // TickMilliseconds of the last repaint
 };
 
 // --- the standard display of an exception ---

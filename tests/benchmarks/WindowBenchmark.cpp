@@ -51,8 +51,9 @@ using platform::InterfacePtr;
 constexpr GUID kAddOnClass = {0x64AECBE0, 0xADD6, 0x429C, {0x9C, 0x60, 0x14, 0x14, 0x3B, 0xF0, 0x5A, 0x1C}};
 constexpr std::int32_t kMoveCommand = 1;
 constexpr std::int32_t kRotateCommand = 2;
-// The progress bar's pace, as a well-behaved run keeps it.
-constexpr auto kPace = std::chrono::milliseconds(35);
+// The progress bar's pace, as a well-behaved run keeps it, by the system's tick count (a
+// reading of steady_clock for each object would cost some 200 ns under Wine).
+constexpr std::int64_t kPaceMilliseconds = 35;
 
 double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
@@ -298,8 +299,8 @@ double TimedFloor(refhost::Host& host, const Case& c, bool back) {
 // A bare window of our own, of the tool window's size, with its progress bar (msctls_progress32,
 // smooth, 0 to 100) at the same place, and a button whose press runs the floor of a case while
 // the bar shows its progress as a well-behaved run does: before each object the position
-// (i × 100) div M, sent at most every 35 ms, the position where it stopped always sent at the
-// end; then the closing message. What it costs beside the host calls is the window floor.
+// (i × 100) div M, sent at most every 35 ms by the tick count, the position where it stopped
+// always sent at the end; then the closing message. What it costs beside the host calls is the window floor.
 class BareWindow {
  public:
   BareWindow(HWND mainWindow, const Case& c) : case_(c) {
@@ -315,7 +316,7 @@ class BareWindow {
                               25, window_.Get(), nullptr, GetModuleHandleW(nullptr), nullptr);
     SendMessageW(bar_, PBM_SETRANGE32, 0, 100);
     SendMessageW(bar_, PBM_SETPOS, 0, 0);
-    shownAt_ = Clock::now();
+    shownAt_ = GetTickCount64();
     ShowWindow(window_.Get(), SW_SHOWNORMAL);
     refhost::PumpMessages();
   }
@@ -372,9 +373,8 @@ class BareWindow {
   void Paced(std::int32_t index, std::int32_t count) {
     position_ = static_cast<int>(std::int64_t{index} * 100 / count);
     if (position_ == shown_) return;
-    const auto now = Clock::now();
-    if (now - shownAt_ < kPace) return;
-    hostSeconds_ += Seconds(now - segment_);
+    if (GetTickCount64() - shownAt_ < kPaceMilliseconds) return;
+    hostSeconds_ += Seconds(Clock::now() - segment_);
     Show();
     segment_ = Clock::now();
   }
@@ -382,7 +382,7 @@ class BareWindow {
   void Show() {
     SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(position_), 0);
     shown_ = position_;
-    shownAt_ = Clock::now();
+    shownAt_ = GetTickCount64();
   }
 
   Case case_;
@@ -393,7 +393,7 @@ class BareWindow {
   bool back_ = false;
   int position_ = 0;
   int shown_ = 0;
-  Clock::time_point shownAt_;
+  ULONGLONG shownAt_ = 0;
   Clock::time_point segment_;
   double hostSeconds_ = 0;
   std::string error_;
