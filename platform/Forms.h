@@ -378,7 +378,7 @@ class TProgressBar : public TControl {
   int Max_;
   int Position_;
   bool Smooth_;
-  int Shown_ = -1;  // what the control shows; -1 before it showed anything
+  int Shown_ = -1;            // what the control shows; -1 before it showed anything
   std::int64_t ShownAt_ = 0;  // TickMilliseconds of the last repaint
 };
 

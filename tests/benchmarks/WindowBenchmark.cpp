@@ -117,8 +117,9 @@ Pressed TimedPress(HWND button, const std::string& closingText, const char* what
   const Boxes boxes = AnsweredBoxes([&] { SendMessageW(button, BM_CLICK, 0, 0); });
   const auto end = Clock::now();
   if (boxes.Texts.size() != 1 || boxes.Texts[0] != closingText)
-    throw std::runtime_error(std::string(what) + " did not end with its closing message" +
-                             (boxes.Texts.empty() ? std::string() : ": " + platform::Cp1251ToUtf8(boxes.Texts[0])));
+    throw std::runtime_error(
+        std::string(what) + " did not end with its closing message" +
+        (boxes.Texts.empty() ? std::string() : ": " + platform::Cp1251ToUtf8(boxes.Texts[0])));
   return {Seconds(boxes.FirstMade - start), Seconds(end - boxes.FirstMade)};
 }
 
@@ -569,8 +570,8 @@ bool FloorsMakeTheRunsCalls(IM2AddOn& addOn, HWND mainWindow) {
 
 void PrintTable(const std::vector<Row>& rows) {
   std::printf("\n%-20s %8s %9s %10s %10s %10s %10s %11s %9s %13s %10s %11s %8s\n", "case", "objects",
-              "points", "run ms", "run min", "floor ms", "floor min", "window ms", "run/floor", "run/(fl+win)",
-              "run ns/pt", "floor ns/pt", "box ms");
+              "points", "run ms", "run min", "floor ms", "floor min", "window ms", "run/floor",
+              "run/(fl+win)", "run ns/pt", "floor ns/pt", "box ms");
   for (const Row& row : rows) {
     if (!row.Error.empty()) {
       std::printf("%-20s %8lld %9lld  %s\n", row.C.Name().c_str(), static_cast<long long>(row.C.Objects()),
@@ -592,11 +593,12 @@ void PrintTable(const std::vector<Row>& rows) {
     std::printf("%-20s %8lld %9lld %10.3f %10.3f %10.3f %10.3f %11s %9.2f %13s %10.1f %11.1f %8s\n",
                 row.C.Name().c_str(), static_cast<long long>(row.C.Objects()),
                 static_cast<long long>(row.C.Points), run * 1e3, Minimum(row.Run) * 1e3, floor * 1e3,
-                Minimum(row.Floor) * 1e3, windowText, MedianRatio(row.Run, row.Floor), bothText, run * 1e9 / points,
-                floor * 1e9 / points, boxText);
+                Minimum(row.Floor) * 1e3, windowText, MedianRatio(row.Run, row.Floor), bothText,
+                run * 1e9 / points, floor * 1e9 / points, boxText);
   }
   std::printf(
-      "(medians and minima of the repetitions, and the medians of each repetition's ratios; a run and a bare window's press are timed to the making "
+      "(medians and minima of the repetitions, and the medians of each repetition's ratios; a run and a bare "
+      "window's press are timed to the making "
       "of their closing message; window ms: what the bare window cost beside the host calls; box ms: "
       "the run's message box from its making to its answer; a chain reads a tenth of the points and "
       "writes them ten times)\n");

@@ -223,10 +223,9 @@ TEST(JournalOff, PointCallsAnswerCountAndFailAsWithTheJournalOn) {
   EXPECT_EQ(quiet.Counted, journalled.Counted);
   EXPECT_EQ(quiet.Error, journalled.Error);
   EXPECT_EQ(quiet.ReferenceFaults, journalled.ReferenceFaults);
-  EXPECT_EQ(journalled.Results,
-            (std::vector<HRESULT>{S_OK, S_OK, E_POINTER, S_OK, E_INVALIDARG, E_INVALIDARG, E_POINTER, S_OK, S_OK,
-                                  S_FALSE, E_POINTER, E_FAIL, S_OK, kAborted, E_UNEXPECTED, E_UNEXPECTED,
-                                  E_UNEXPECTED}));
+  EXPECT_EQ(journalled.Results, (std::vector<HRESULT>{S_OK, S_OK, E_POINTER, S_OK, E_INVALIDARG, E_INVALIDARG,
+                                                      E_POINTER, S_OK, S_OK, S_FALSE, E_POINTER, E_FAIL, S_OK,
+                                                      kAborted, E_UNEXPECTED, E_UNEXPECTED, E_UNEXPECTED}));
   EXPECT_EQ(journalled.Xs[3], 3.0);
   EXPECT_EQ(journalled.Xs[8], 3.0) << "the walk's second point";
   EXPECT_EQ(journalled.Counted, 14) << "every call but the error service's";
