@@ -9,7 +9,7 @@
 #     --quick          sizes up to 10^6 points only (about two minutes)
 #     --max-points N   sizes up to N points (10^4 to 10^7; default 10^7)
 #     --native         only the native benchmarks; --win32 only the Win32 one
-#     --repetitions R  repetitions of each Win32 case up to 10^6 points (default 5; 3 above)
+#     --repetitions R  repetitions of each Win32 case up to 10^6 points (default 9; 5 above)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

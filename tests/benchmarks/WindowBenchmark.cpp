@@ -606,10 +606,10 @@ void PrintTable(const std::vector<Row>& rows) {
 
 struct Options {
   std::int64_t MaxPoints = 10'000'000;
-  int Repetitions = 5;
+  int Repetitions = 9;
   // Fewer repetitions above this many points.
   std::int64_t LargePoints = 1'000'000;
-  int LargeRepetitions = 3;
+  int LargeRepetitions = 5;
   // Only the cases whose names hold this text, when given.
   std::string Only;
   bool SystemHeap = false;
@@ -644,7 +644,7 @@ int main(int argc, char** argv) {
         stderr,
         "usage: window_benchmark.exe [--max-points N] [--repetitions R] [--repetitions-at-most-points N R]\n"
         "                            [--only TEXT] [--system-heap]\n"
-        "  R repetitions of each case (default 5), and above N points (default 10^6) R' (default 3);\n"
+        "  R repetitions of each case (default 9), and above N points (default 10^6) R' (default 5);\n"
         "  only the cases whose names hold TEXT (\"move/many\", \"/1000000\"); the reference host's\n"
         "  memory from the C library's heap instead of the program's pools (HostHeap.h)\n");
     return 2;
