@@ -417,7 +417,7 @@ HRESULT ContourImpl::GetFirstPoint(TM2Point* point) {
 
 HRESULT ContourImpl::GetNextPoint(TM2Point* point) {
   if (QuietCall(*this) && point && next_ < data_->Points().size()) [[likely]] {
-    CountQuietCall(*this);
+    CountCallOf(*this);
     CopyPoint(*point, data_->Points()[next_++]);
     return S_OK;
   }
@@ -433,7 +433,7 @@ HRESULT ContourImpl::RecordedGetNextPoint(TM2Point* point) {
 
 HRESULT ContourImpl::AddPoint(const TM2Point* point) {
   if (QuietCall(*this) && point) [[likely]] {
-    CountQuietCall(*this);
+    CountCallOf(*this);
     CopyPoint(data_->Writable().emplace_back(), *point);
     return S_OK;
   }
@@ -450,7 +450,7 @@ HRESULT ContourImpl::RecordedAddPoint(const TM2Point* point) {
 
 HRESULT ContourImpl::GetPoint(std::int32_t index, TM2Point* point) {
   if (QuietCall(*this) && point && InRange(index, data_->Points().size())) [[likely]] {
-    CountQuietCall(*this);
+    CountCallOf(*this);
     CopyPoint(*point, data_->Points()[static_cast<std::size_t>(index)]);
     return S_OK;
   }

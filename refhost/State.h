@@ -322,12 +322,13 @@ class State {
 };
 
 // True when a call of the add-on into the object needs no record: the host is quiet and the
-// object not released. Only for a call that is sure to succeed, which CountQuietCall then
+// object not released. Only for a call that is sure to succeed, which CountCallOf then
 // counts: a failure needs its record for the error service.
 [[gnu::always_inline]] inline bool QuietCall(const ObjectBase& object) {
   return object.HostState().Quiet() && !object.Retired();
 }
-[[gnu::always_inline]] inline void CountQuietCall(const ObjectBase& object) {
+// Counts a call that no fault answers, recorded or not (the error service's are not counted).
+[[gnu::always_inline]] inline void CountCallOf(const ObjectBase& object) {
   if (object.CountsCalls()) object.HostState().CountCall();
 }
 
@@ -349,7 +350,7 @@ class CallRecord {
       Screen(object, method);
       return;
     }
-    if (object.CountsCalls()) state_.CountCall();
+    CountCallOf(object);
   }
   [[gnu::always_inline]] CallRecord(ObjectBase& object, const char* method)
       : CallRecord(object, method, [](ArgText&) {}) {}

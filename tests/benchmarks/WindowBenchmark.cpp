@@ -263,20 +263,22 @@ class ToolWindow {
   }
 
   // From the press of "Выполнить" to its closing message, which must be the case's.
-  Pressed Press(const Case& c) {
-    const HWND button = testsupport::ControlWithText(window_, L"Button", "Выполнить"_cp1251);
-    Activate(window_);
-    return TimedPress(button, bench::ClosingText(c), "the run");
-  }
+  Pressed Press(const Case& c) { return TimedPress(ActivatedRunButton(), bench::ClosingText(c), "the run"); }
 
   // Presses "Выполнить" and answers whatever it shows.
   void PressUntimed() {
-    const HWND button = testsupport::ControlWithText(window_, L"Button", "Выполнить"_cp1251);
-    Activate(window_);
+    const HWND button = ActivatedRunButton();
     AnsweredBoxes([&] { SendMessageW(button, BM_CLICK, 0, 0); });
   }
 
  private:
+  // "Выполнить", with the window made the active one as the user's click on it would.
+  HWND ActivatedRunButton() {
+    const HWND button = testsupport::ControlWithText(window_, L"Button", "Выполнить"_cp1251);
+    Activate(window_);
+    return button;
+  }
+
   void Type(std::string_view label, std::string_view text) {
     SetWindowTextW(testsupport::ControlRightOf(window_, label, L"Edit"),
                    platform::Cp1251ToWide(text).c_str());
