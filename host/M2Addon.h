@@ -119,14 +119,36 @@ class TM2IDsList : public THostInterface<IM2IDsList> {
   std::int32_t GetCount() const;
 };
 
-class TM2Contour : public THostInterface<IM2Contour> {
+// The two calls of every point of a run, for a loop over a contour's points. It keeps the
+// interface pointer by value, so that a loop holds it in a register: through a wrapper the
+// loop would read it from the wrapper again after every host call, as any call might have
+// changed the wrapper. Checked at every call, as the wrapper's own calls are; valid while the
+// contour's wrapper holds its reference. Inline, so that a point costs the host's calls and no
+// calls of our own around them.
+class TM2ContourPoints {
  public:
-  using THostInterface::THostInterface;
-  // The two calls of every point of a run: inline, so that a point costs the host's calls and
-  // no calls of our own around them.
+  explicit TM2ContourPoints(IM2Contour* intf) : intf_(intf) {}
+
   void AddPoint(const TM2Point& point) const { HostCheck(Checked()->AddPoint(&point)); }
   // Into the caller's record, which a run of millions of points reads field by field.
   void GetPoint(std::int32_t index, TM2Point& point) const { HostCheck(Checked()->GetPoint(index, &point)); }
+
+ private:
+  IM2Contour* Checked() const {
+    if (!intf_) [[unlikely]]
+      throw EInterfaceMissing(IM2Contour::Name);
+    return intf_;
+  }
+
+  IM2Contour* intf_;
+};
+
+class TM2Contour : public THostInterface<IM2Contour> {
+ public:
+  using THostInterface::THostInterface;
+  TM2ContourPoints Points() const { return TM2ContourPoints(Intf()); }
+  void AddPoint(const TM2Point& point) const { Points().AddPoint(point); }
+  void GetPoint(std::int32_t index, TM2Point& point) const { Points().GetPoint(index, point); }
   std::int32_t GetPointCount() const;
 };
 

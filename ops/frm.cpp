@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <typeinfo>
 
 #include "addon/M2CustomAddon.h"
 #include "platform/NumberText.h"
@@ -46,6 +47,31 @@ class ProgressShownOnExit {
  private:
   platform::TProgressBar& bar_;
 };
+
+// A new contour with the points of source in their order, those that move with the geometry
+// put through transform.
+template <class Transform>
+TM2Contour TransformedContour(const TM2MapObjects& objects, const TM2Contour& source,
+                              const Transform& transform) {
+  const TM2Contour result = objects.CreateContour();
+  const std::int32_t count = source.GetPointCount();
+  const TM2ContourPoints from = source.Points();
+  const TM2ContourPoints to = result.Points();
+  for (std::int32_t index = 0; index < count; ++index) {
+    // The whole record goes on as read: kind, Extra bytes and, unless it moves, coordinates.
+    TM2Point point;
+    from.GetPoint(index, point);
+    if (MovesWithGeometry(point.Kind)) {
+      const TM2MapPoint moved = transform(TM2MapPoint{point.X, point.Y});
+      point.X = moved.X;
+      point.Y = moved.Y;
+      // Checked before anything of the object is written.
+      if (!std::isfinite(point.X) || !std::isfinite(point.Y)) throw platform::Exception(kNotFinite);
+    }
+    to.AddPoint(point);
+  }
+  return result;
+}
 
 }  // namespace
 
@@ -134,23 +160,16 @@ TM2ShapeList TMainForm::TransformShapes(const TM2ShapeList& source) {
   return target;
 }
 
+// A move window's own shift is called directly: the window's kind is asked once per contour,
+// where a virtual call would ask it again at every point, and for a move that costs a few
+// per cent of the whole run. Any other window's transform is called as it overrides it.
 TM2Contour TMainForm::TransformContour(const TM2Contour& source) {
-  const TM2Contour result = Services().MapObjects.CreateContour();
-  const std::int32_t count = source.GetPointCount();
-  for (std::int32_t index = 0; index < count; ++index) {
-    // The whole record goes on as read: kind, Extra bytes and, unless it moves, coordinates.
-    TM2Point point;
-    source.GetPoint(index, point);
-    if (MovesWithGeometry(point.Kind)) {
-      const TM2MapPoint moved = TransformPoint({point.X, point.Y});
-      // Checked before anything of the object is written.
-      if (!std::isfinite(moved.X) || !std::isfinite(moved.Y)) throw platform::Exception(kNotFinite);
-      point.X = moved.X;
-      point.Y = moved.Y;
-    }
-    result.AddPoint(point);
-  }
-  return result;
+  const TM2MapObjects& objects = Services().MapObjects;
+  if (typeid(*this) == typeid(TMainForm))
+    return TransformedContour(objects, source,
+                              [this](const TM2MapPoint& point) { return TMainForm::TransformPoint(point); });
+  return TransformedContour(objects, source,
+                            [this](const TM2MapPoint& point) { return TransformPoint(point); });
 }
 
 TM2MapPoint TMainForm::TransformPoint(const TM2MapPoint& point) { return {point.X + FX, point.Y + FY}; }
