@@ -18,12 +18,6 @@ constexpr std::string_view kSelectionEmptied = "Список выбранных 
 constexpr std::string_view kNotFinite =
     "Ошибка при преобразовании координат: результат не является конечным числом"_cp1251;
 
-// Kinds 1 and 2 are vertices, 3 a point that moves with the geometry; the others carry no
-// coordinates to change.
-bool MovesWithGeometry(std::int32_t kind) {
-  return kind == kPointVertex1 || kind == kPointVertex2 || kind == kPointAttached;
-}
-
 // A constant of its own: clang 14 crashes on a std::string constructed from the literal.
 constexpr std::string_view kFinishedCreated = "Обработка завершена!\r\nсоздано "_cp1251;
 
@@ -47,31 +41,6 @@ class ProgressShownOnExit {
  private:
   platform::TProgressBar& bar_;
 };
-
-// A new contour with the points of source in their order, those that move with the geometry
-// put through transform.
-template <class Transform>
-TM2Contour TransformedContour(const TM2MapObjects& objects, const TM2Contour& source,
-                              const Transform& transform) {
-  const TM2Contour result = objects.CreateContour();
-  const std::int32_t count = source.GetPointCount();
-  const TM2ContourPoints from = source.Points();
-  const TM2ContourPoints to = result.Points();
-  for (std::int32_t index = 0; index < count; ++index) {
-    // The whole record goes on as read: kind, Extra bytes and, unless it moves, coordinates.
-    TM2Point point;
-    from.GetPoint(index, point);
-    if (MovesWithGeometry(point.Kind)) {
-      const TM2MapPoint moved = transform(TM2MapPoint{point.X, point.Y});
-      point.X = moved.X;
-      point.Y = moved.Y;
-      // Checked before anything of the object is written.
-      if (!std::isfinite(point.X) || !std::isfinite(point.Y)) throw platform::Exception(kNotFinite);
-    }
-    to.AddPoint(point);
-  }
-  return result;
-}
 
 }  // namespace
 
@@ -160,16 +129,14 @@ TM2ShapeList TMainForm::TransformShapes(const TM2ShapeList& source) {
   return target;
 }
 
-// A move window's own shift is called directly: the window's kind is asked once per contour,
-// where a virtual call would ask it again at every point, and for a move that costs a few
-// per cent of the whole run. Any other window's transform is called as it overrides it.
+// A move window's own shift is called directly: its kind is asked once per contour, where a
+// virtual call would ask it again at every point. The transform of any other kind of window
+// is called as it overrides it.
 TM2Contour TMainForm::TransformContour(const TM2Contour& source) {
-  const TM2MapObjects& objects = Services().MapObjects;
   if (typeid(*this) == typeid(TMainForm))
-    return TransformedContour(objects, source,
-                              [this](const TM2MapPoint& point) { return TMainForm::TransformPoint(point); });
-  return TransformedContour(objects, source,
-                            [this](const TM2MapPoint& point) { return TransformPoint(point); });
+    return TransformContourWith(
+        source, [this](const TM2MapPoint& point) { return TMainForm::TransformPoint(point); });
+  return TransformContourWith(source, [this](const TM2MapPoint& point) { return TransformPoint(point); });
 }
 
 TM2MapPoint TMainForm::TransformPoint(const TM2MapPoint& point) { return {point.X + FX, point.Y + FY}; }
@@ -181,6 +148,10 @@ void TMainForm::ShowProgress(std::int32_t index) {
   if (count < 1) throw platform::Exception(kSelectionEmptied);
   ProgressBar1.SetPositionPaced(static_cast<int>(std::int64_t{index} * 100 / count));
 }
+
+void TMainForm::ThrowNotFinite() { throw platform::Exception(kNotFinite); }
+
+const TM2MapObjects& TMainForm::MapObjects() const { return Services().MapObjects; }
 
 TM2CustomAddon& TMainForm::Services() const {
   if (!AddOn()) throw platform::Exception(kNoAddOn);

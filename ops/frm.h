@@ -4,6 +4,7 @@
 // point transform.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "addon/DllForm.h"
@@ -59,7 +60,21 @@ class TMainForm : public TM2AddonForm {
   double FX = 0.0;
   double FY = 0.0;
 
+  // The loop of TransformContour, transform called for each point that moves with the
+  // geometry. A window calls its own transform through it directly, where a virtual call at
+  // every point costs a few per cent of a run.
+  template <class Transform>
+  TM2Contour TransformContourWith(const TM2Contour& source, const Transform& transform);
+
  private:
+  // Kinds 1 and 2 are vertices, 3 a point that moves with the geometry; the others carry no
+  // coordinates to change.
+  static bool MovesWithGeometry(std::int32_t kind) {
+    return kind == kPointVertex1 || kind == kPointVertex2 || kind == kPointAttached;
+  }
+  [[noreturn]] static void ThrowNotFinite();
+  const TM2MapObjects& MapObjects() const;
+
   // The run's counts, signed 32-bit as the closing message shows them.
   struct TRunCounts {
     std::int32_t Created = 0;
@@ -84,6 +99,28 @@ class TMainForm : public TM2AddonForm {
   // Obtained when the window is shown; empty when the map view failed to give it.
   TM2IDsList FSelectedIDs;
 };
+
+template <class Transform>
+TM2Contour TMainForm::TransformContourWith(const TM2Contour& source, const Transform& transform) {
+  const TM2Contour result = MapObjects().CreateContour();
+  const std::int32_t count = source.GetPointCount();
+  const TM2ContourPoints from = source.Points();
+  const TM2ContourPoints to = result.Points();
+  for (std::int32_t index = 0; index < count; ++index) {
+    // The whole record goes on as read: kind, Extra bytes and, unless it moves, coordinates.
+    TM2Point point;
+    from.GetPoint(index, point);
+    if (MovesWithGeometry(point.Kind)) {
+      const TM2MapPoint moved = transform(TM2MapPoint{point.X, point.Y});
+      point.X = moved.X;
+      point.Y = moved.Y;
+      // Checked before anything of the object is written.
+      if (!std::isfinite(point.X) || !std::isfinite(point.Y)) ThrowNotFinite();
+    }
+    to.AddPoint(point);
+  }
+  return result;
+}
 
 // Opens a new move window over the current selection.
 void ShowMoveWindow();

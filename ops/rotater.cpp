@@ -95,7 +95,7 @@ double TfRotater::ParseAngle(std::string_view text) {
 
 // Through the point's distance and direction from the centre, the direction brought into 0 to
 // 360 degrees first. A point at the centre has distance 0 and stays exactly there.
-TM2MapPoint TfRotater::TransformPoint(const TM2MapPoint& point) {
+inline TM2MapPoint TfRotater::Turned(const TM2MapPoint& point) const {
   const double dx = point.X - FX;
   const double dy = point.Y - FY;
   const double direction = std::atan2(dy, dx);
@@ -105,5 +105,13 @@ TM2MapPoint TfRotater::TransformPoint(const TM2MapPoint& point) {
   const double distance = Distance(dx, dy);
   return {distance * std::cos(FAngle + turned) + FX, distance * std::sin(FAngle + turned) + FY};
 }
+
+// The rotate window's own loop is the move window's, with the turn called directly: the class
+// is final.
+TM2Contour TfRotater::TransformContour(const TM2Contour& source) {
+  return TransformContourWith(source, [this](const TM2MapPoint& point) { return Turned(point); });
+}
+
+TM2MapPoint TfRotater::TransformPoint(const TM2MapPoint& point) { return Turned(point); }
 
 void ShowRotateWindow() { (new TfRotater)->Show(); }

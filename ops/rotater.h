@@ -6,12 +6,15 @@
 
 #include "ops/frm.h"
 
-class TfRotater : public TMainForm {
+// Final, so that its own transform is called directly in the loop over a contour's points.
+class TfRotater final : public TMainForm {
  public:
   TfRotater();
 
   // Reads the angle first, then runs as the move window does.
   void Execute() override;
+  // The move window's loop, with the turn called directly.
+  TM2Contour TransformContour(const TM2Contour& source) override;
   // The point turned about (FX, FY) by FAngle, through its polar form.
   TM2MapPoint TransformPoint(const TM2MapPoint& point) override;
 
@@ -25,6 +28,9 @@ class TfRotater : public TMainForm {
   TLabel Label6{this, "Угол"_cp1251, {8, 56, 25, 13}};
 
  private:
+  // The turn of TransformPoint, inline in the loop over a contour's points.
+  TM2MapPoint Turned(const TM2MapPoint& point) const;
+
   // Radians, read from eAngle at the start of each run.
   double FAngle = 0.0;
 };

@@ -275,6 +275,27 @@ class TProgressNotingForm : public TMainForm {
   std::vector<int> Seen;
 };
 
+// A window derived from the move window with a transform of its own: the loop over a contour's
+// points calls the move's shift directly only in a move window itself.
+class TMirroringForm : public TMainForm {
+ public:
+  TM2MapPoint TransformPoint(const TM2MapPoint& point) override { return {-point.X, point.Y + FY}; }
+};
+
+TEST_F(MoveTest, ADerivedWindowsOwnTransformMovesEveryPoint) {
+  const auto object = AddObject({Point(1, 2), Point(3, 4)});
+  host.SetSelection({object});
+  auto* window = new TMirroringForm;  // registered with the add-on, which destroys it
+  window->Show();
+  EXPECT_EQ(Texts(Run(*window, "10", "0.5")), Names{Closing(0, 1)});
+  const auto points = PointsOf(object);
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(double{points[0].X}, -1.0);
+  EXPECT_EQ(double{points[0].Y}, 2.5);
+  EXPECT_EQ(double{points[1].X}, -3.0);
+  EXPECT_EQ(double{points[1].Y}, 4.5);
+}
+
 TEST_F(MoveTest, ProgressShowsTheShareOfObjectsBeforeEachAndKeepsTheLast) {
   const struct {
     int objects;
