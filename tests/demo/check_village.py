@@ -14,6 +14,7 @@ import re
 import sys
 
 from geojson_files import positions
+from session_checks import check, failures, turned
 
 MOVED = {"Участок 2", "Участок 5", "Колодец"}
 SHIFT = (12.5, -4.0)
@@ -22,20 +23,6 @@ CENTRE = (360.0, 115.0)
 STEP = math.radians(22.5)
 COPIES = 3
 TOLERANCE = 1e-9  # map units; the coordinates are about 100 to 400
-
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-
-
-def turned(position, angle):
-    x, y = position[0] - CENTRE[0], position[1] - CENTRE[1]
-    return [CENTRE[0] + x * math.cos(angle) - y * math.sin(angle),
-            CENTRE[1] + x * math.sin(angle) + y * math.cos(angle)] + position[2:]
-
 
 def main(sample_path, folder):
     sample = json.load(open(sample_path, encoding="utf-8"))["features"]
@@ -59,7 +46,7 @@ def main(sample_path, folder):
     for k, copy in enumerate(result[len(sample):], start=1):
         check(copy.get("layer") == "copies", f"copy {k}: layer {copy.get('layer')}")
         check(list(copy["properties"].items()) == list(source["properties"].items()), f"copy {k}: properties")
-        expected = [turned(p, k * STEP) for p in positions(source["geometry"])]
+        expected = [turned(p, CENTRE, k * STEP) for p in positions(source["geometry"])]
         got = positions(copy["geometry"])
         check(len(got) == len(expected) and all(
             math.hypot(g[0] - e[0], g[1] - e[1]) < TOLERANCE for g, e in zip(got, expected)),

@@ -13,6 +13,7 @@ import sys
 
 sys.path.insert(0, f"{sys.path[0]}/../demo")
 from geojson_files import positions  # noqa: E402
+from session_checks import check, failures, turned  # noqa: E402
 
 MOVED = {"Участок 2", "Участок 3"}
 SHIFT = (-12.5, 30.25)
@@ -21,25 +22,12 @@ STEP = math.radians(12.5)
 COPIES = 3
 TOLERANCE = 1e-9  # map units; the coordinates are about 100 to 300
 
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-
-
 def features(path):
     return json.load(open(path, encoding="utf-8"))["features"]
 
 
 def label(feature):
     return (feature.get("properties") or {}).get("label")
-
-
-def turned(position, angle):
-    x, y = position[0] - CENTRE[0], position[1] - CENTRE[1]
-    return [CENTRE[0] + x * math.cos(angle) - y * math.sin(angle), CENTRE[1] + x * math.sin(angle) + y * math.cos(angle)]
 
 
 def close(got, expected):
@@ -70,7 +58,7 @@ def check_turned(sample, saved):
         same_object(f"turned: {label(source)}", source, got, expected)
     # Each moved parcel's chain: copy k is the parcel turned k steps, in whichever order the two
     # chains were made.
-    wanted = {(name, k): [turned(p, k * STEP) for p in points]
+    wanted = {(name, k): [turned(p, CENTRE, k * STEP) for p in points]
               for name, points in moved.items() for k in range(1, COPIES + 1)}
     for number, copy in enumerate(saved[len(sample):], start=1):
         got = positions(copy["geometry"])
