@@ -222,7 +222,7 @@ HRESULT MapObjectsImpl::ReadSemantics(const TM2ID* object, M2Bool flag, TM2Seman
   auto& state = HostState();
   const auto* entry = state.FindObject(object->Text());
   if (!entry) return call.Fail(E_INVALIDARG, UnknownObject(*object));
-  *semantics = state.SemanticsValue(entry->Data);
+  *semantics = state.SemanticsValue(*entry);
   return call.Return(S_OK);
 }
 

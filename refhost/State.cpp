@@ -316,9 +316,12 @@ void State::CountWritten(const MapEntry& entry) {
   ++Written[place - 1].second;
 }
 
-TM2Semantics State::SemanticsValue(std::shared_ptr<const Attributes> data) {
-  if (semantics_.empty() || semantics_.back() != data) semantics_.push_back(std::move(data));
-  const auto index = static_cast<std::uint32_t>(semantics_.size() - 1);
+TM2Semantics State::SemanticsValue(const MapEntry& entry) {
+  if (entry.SemanticsIndex >= semantics_.size() || semantics_[entry.SemanticsIndex] != entry.Data) {
+    entry.SemanticsIndex = static_cast<std::uint32_t>(semantics_.size());
+    semantics_.push_back(entry.Data);
+  }
+  const std::uint32_t index = entry.SemanticsIndex;
   TM2Semantics value;
   std::memcpy(value.Bytes, &stamp_, 4);
   std::memcpy(value.Bytes + 4, &index, 4);

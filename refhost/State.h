@@ -61,6 +61,9 @@ struct MapEntry {
   std::string Layer;
   std::vector<StoredShape> Shapes;
   std::shared_ptr<const Attributes> Data;
+  // Where Data stands among the semantics values given out, once one was given for it
+  // (State::SemanticsValue): reading the object again gives the same value.
+  mutable std::uint32_t SemanticsIndex = UINT32_MAX;
 
   // The bounding box of all points, worked out when first asked for after a change.
   bool Meets(const TM2MapRect& rect) const;
@@ -272,7 +275,9 @@ class State {
   }
 
   // --- semantics values: each stands for a snapshot of one object's attribute data ---
-  TM2Semantics SemanticsValue(std::shared_ptr<const Attributes> data);
+  // The value for the entry's data as it is now: one value for each data an object had when
+  // read, however often it was read.
+  TM2Semantics SemanticsValue(const MapEntry& entry);
   std::shared_ptr<const Attributes> SemanticsData(const TM2Semantics& value) const;
 
   // --- the view ---

@@ -227,6 +227,26 @@ TEST_F(MapObjectsTest, SemanticsValueIsASnapshotThatOutlivesLaterChanges) {
   }
 }
 
+// A run reads every selected object's data each time: the host keeps one value for each data
+// read, not one for each read.
+TEST_F(MapObjectsTest, ReadingTheSameDataAgainGivesTheSameValue) {
+  const auto first = TM2ID::From(host.AddObject(kDefaultLayer, {}, {{"a", "1"}}));
+  const auto second = TM2ID::From(host.AddObject(kDefaultLayer, {}, {{"a", "2"}}));
+  const auto read = [&](const TM2ID& id) {
+    TM2Semantics value{};
+    EXPECT_EQ(Objects()->ReadSemantics(&id, kM2True, &value), S_OK);
+    return testsupport::BytesOf(value);
+  };
+  const auto firstValue = read(first);
+  const auto secondValue = read(second);
+  EXPECT_EQ(read(first), firstValue);
+  EXPECT_EQ(read(second), secondValue);
+  EXPECT_NE(firstValue, secondValue);
+
+  host.SetAttributes(first.Text(), {{"a", "3"}});
+  EXPECT_NE(read(first), firstValue) << "new data, a new value";
+}
+
 TEST_F(MapObjectsTest, SemanticsValueNeverGivenOutIsRefused) {
   const auto id = TM2ID::From(host.AddObject(kDefaultLayer, {}, {{"a", "1"}}));
   TM2Semantics given{};
