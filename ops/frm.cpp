@@ -30,13 +30,14 @@ std::string ClosingMessage(std::int32_t created, std::int32_t changed) {
   return text;
 }
 
-// Shows the bar's last position when the run leaves, by its end or by an exception.
-class ProgressShownOnExit {
+// The bar over a run: its pace starts with the run, and it shows the last position when the
+// run leaves, by its end or by an exception.
+class RunProgress {
  public:
-  explicit ProgressShownOnExit(platform::TProgressBar& bar) : bar_(bar) {}
-  ~ProgressShownOnExit() { bar_.ShowPosition(); }
-  ProgressShownOnExit(const ProgressShownOnExit&) = delete;
-  ProgressShownOnExit& operator=(const ProgressShownOnExit&) = delete;
+  explicit RunProgress(platform::TProgressBar& bar) : bar_(bar) { bar_.StartPace(); }
+  ~RunProgress() { bar_.ShowPosition(); }
+  RunProgress(const RunProgress&) = delete;
+  RunProgress& operator=(const RunProgress&) = delete;
 
  private:
   platform::TProgressBar& bar_;
@@ -86,7 +87,7 @@ void TMainForm::Execute() {
   {
     // However the run ends, the bar shows the position of the object it stopped at, and
     // keeps it.
-    const ProgressShownOnExit shown(ProgressBar1);
+    const RunProgress progress(ProgressBar1);
     const std::int32_t count = FSelectedIDs.GetCount();
     for (std::int32_t index = 0; index < count; ++index) ProcessObject(index, layer, choices, counts);
   }
