@@ -54,6 +54,10 @@ const wchar_t* TEdit::ClassName() const { return L"EDIT"; }
 DWORD TEdit::Style() const { return ES_AUTOHSCROLL | WS_TABSTOP; }
 DWORD TEdit::ExStyle() const { return WS_EX_CLIENTEDGE; }
 
+void TEdit::Notify(int code) {
+  if (code == EN_CHANGE && UpDown_) UpDown_->FollowBuddy();
+}
+
 // --- TCheckBox ---
 
 TCheckBox::TCheckBox(TForm* owner, std::string_view text, TBounds bounds, const TControlSettings& settings)
@@ -112,14 +116,19 @@ TUpDown::TUpDown(TForm* owner, std::string_view text, TBounds bounds, const TCon
       Max_(settings.Max),
       Position_(Clamp(settings.Position, settings.Min, settings.Max)),
       Buddy_(settings.Buddy) {
+  if (Buddy_) Buddy_->UpDown_ = this;
   ShowInBuddy();
+}
+
+TUpDown::~TUpDown() {
+  if (Buddy_ && Buddy_->UpDown_ == this) Buddy_->UpDown_ = nullptr;
 }
 
 int TUpDown::Min() const { return Min_; }
 int TUpDown::Max() const { return Max_; }
 
 int TUpDown::Position() const {
-  if (Handle()) return static_cast<int>(Send(UDM_GETPOS32));
+  if (Handle()) return Position_;
   if (Buddy_)
     if (const auto typed = ParseWholeNumber(Buddy_->Text()); typed && *typed >= Min_ && *typed <= Max_)
       Position_ = *typed;
@@ -147,6 +156,11 @@ void TUpDown::Connect() {
   if (Buddy_) Send(UDM_SETBUDDY, reinterpret_cast<std::uintptr_t>(Buddy_->Handle()));
   Send(UDM_SETRANGE32, static_cast<std::uintptr_t>(Min_), Max_);
   Send(UDM_SETPOS32, 0, Position_);
+  FollowBuddy();
+}
+
+void TUpDown::FollowBuddy() {
+  if (Handle()) Position_ = static_cast<int>(Send(UDM_GETPOS32));
 }
 
 void TUpDown::ReadBack() { Position_ = Position(); }

@@ -268,9 +268,13 @@ class TEdit : public TControl {
   TEdit(TForm* owner, std::string_view text, TBounds bounds, const TControlSettings& settings = {});
 
  private:
+  friend class TUpDown;
   const wchar_t* ClassName() const override;
   DWORD Style() const override;
   DWORD ExStyle() const override;
+  void Notify(int code) override;
+
+  TUpDown* UpDown_ = nullptr;  // the up-down control that has this edit box for its buddy
 };
 
 class TCheckBox : public TControl {
@@ -322,10 +326,13 @@ class TButton : public TControl {
 class TUpDown : public TControl {
  public:
   TUpDown(TForm* owner, std::string_view text, TBounds bounds, const TControlSettings& settings);
+  ~TUpDown() override;
 
   int Min() const;
   int Max() const;
-  // While the window exists, the control's own (which follows the edit box).
+  // While the window exists, the control's own (which follows the edit box), as it answered
+  // when the edit box last changed: asking it costs some 60 µs under Wine, which reads the
+  // edit box's text and the locale's thousands separator for it, and a run asks it.
   int Position() const;
   // Clamped to the range; the edit box shows the result.
   void SetPosition(int position);
@@ -337,6 +344,9 @@ class TUpDown : public TControl {
   void Connect() override;
   void ReadBack() override;
   void ShowInBuddy();
+  friend class TEdit;
+  // The edit box has changed: typed, stepped by the arrows, or set.
+  void FollowBuddy();
 
   int Min_;
   int Max_;

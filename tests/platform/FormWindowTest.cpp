@@ -235,6 +235,17 @@ TEST_F(FormWindow, UpDownIsBoundToItsEditAndStepsWithinItsRange) {
   ClickAt(upDown, 8, 18);
   EXPECT_EQ(form_.udCount.Position(), 1);
   EXPECT_EQ(WindowText(form_.eCount.Handle()), L"1");
+
+  // The position follows the control's answers: set on the control itself, and kept for a
+  // text that is no number in the range.
+  SendMessageW(upDown, UDM_SETPOS32, 0, 7);
+  EXPECT_EQ(form_.udCount.Position(), 7);
+  SetWindowTextW(form_.eCount.Handle(), L"7 шт");
+  EXPECT_EQ(form_.udCount.Position(), 7);
+  SetWindowTextW(form_.eCount.Handle(), L"1001");
+  EXPECT_EQ(form_.udCount.Position(), 7);
+  SetWindowTextW(form_.eCount.Handle(), L"8");
+  EXPECT_EQ(form_.udCount.Position(), 8);
 }
 
 TEST_F(FormWindow, ClicksReachTheHandlers) {
