@@ -30,14 +30,13 @@ std::string ClosingMessage(std::int32_t created, std::int32_t changed) {
   return text;
 }
 
-// The bar over a run: its pace starts with the run, and it shows the last position when the
-// run leaves, by its end or by an exception.
-class RunProgress {
+// Shows the bar's last position when the run leaves, by its end or by an exception.
+class ProgressShownOnExit {
  public:
-  explicit RunProgress(platform::TProgressBar& bar) : bar_(bar) { bar_.StartPace(); }
-  ~RunProgress() { bar_.ShowPosition(); }
-  RunProgress(const RunProgress&) = delete;
-  RunProgress& operator=(const RunProgress&) = delete;
+  explicit ProgressShownOnExit(platform::TProgressBar& bar) : bar_(bar) {}
+  ~ProgressShownOnExit() { bar_.ShowPosition(); }
+  ProgressShownOnExit(const ProgressShownOnExit&) = delete;
+  ProgressShownOnExit& operator=(const ProgressShownOnExit&) = delete;
 
  private:
   platform::TProgressBar& bar_;
@@ -87,7 +86,7 @@ void TMainForm::Execute() {
   {
     // However the run ends, the bar shows the position of the object it stopped at, and
     // keeps it.
-    const RunProgress progress(ProgressBar1);
+    const ProgressShownOnExit shown(ProgressBar1);
     const std::int32_t count = FSelectedIDs.GetCount();
     for (std::int32_t index = 0; index < count; ++index) ProcessObject(index, layer, choices, counts);
   }

@@ -189,8 +189,6 @@ void TProgressBar::SetPositionPaced(int position) {
   if (Position_ != Shown_ && TickMilliseconds() - ShownAt_ >= kPace.count()) Repaint();
 }
 
-void TProgressBar::StartPace() { ShownAt_ = TickMilliseconds(); }
-
 void TProgressBar::ShowPosition() {
   if (Position_ != Shown_) Repaint();
 }

@@ -374,10 +374,6 @@ class TProgressBar : public TControl {
   // cost a millisecond or more, so a run of many short steps repaints it at the display's
   // pace instead of at every step.
   void SetPositionPaced(int position);
-  // The pace starts now: a paced position is first shown a pace from now. A run starts it, so
-  // that a run shorter than a pace repaints the bar once, with the position it stops at, and
-  // a longer one shows it moving from a pace in.
-  void StartPace();
   // Shows the position if the control does not show it yet.
   void ShowPosition();
   static constexpr std::chrono::milliseconds kPace{35};

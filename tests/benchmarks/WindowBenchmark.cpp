@@ -356,7 +356,6 @@ class BareWindow {
 
   void Run() {
     error_.clear();
-    shownAt_ = GetTickCount64();  // the pace starts with the run
     segment_ = Clock::now();
     bench::RunCounts counts;
     try {

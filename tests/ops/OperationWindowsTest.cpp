@@ -285,6 +285,38 @@ TEST_F(OperationWindows, TheBarShowsWhereTheRunStopped) {
   EXPECT_EQ(SendMessageW(w.ProgressBar1.Handle(), PBM_GETPOS, 0, 0), 75);
 }
 
+// A move window that notes what its progress bar's control shows as each object's contour is
+// made.
+class TScreenNotingForm : public TMainForm {
+ public:
+  TM2Contour TransformContour(const TM2Contour& source) override {
+    OnScreen.push_back(static_cast<int>(SendMessageW(ProgressBar1.Handle(), PBM_GETPOS, 0, 0)));
+    return TMainForm::TransformContour(source);
+  }
+  std::vector<int> OnScreen;
+};
+
+// A run pressed a while after the last one shows its first object's position at once: the bar
+// does not keep the last run's position through the whole of a long first object.
+TEST_F(OperationWindows, ALaterRunShowsItsFirstPositionAtOnce) {
+  std::vector<std::string> selected;
+  for (int i = 0; i < 4; ++i) selected.push_back(AddObject({Point(i, 0)}));
+  host.SetSelection(selected);
+  auto* window = new TScreenNotingForm;  // registered with the add-on, which destroys it
+  window->Show();
+  auto& w = Shown(*window);
+  SetText(w.eX.Handle(), L"1");
+  SetText(w.eY.Handle(), L"0");
+  EXPECT_EQ(Texts(BoxesShownBy([&] { Click(w.Button2.Handle()); })), std::vector<std::string>{Closing(0, 4)});
+  EXPECT_EQ(SendMessageW(w.ProgressBar1.Handle(), PBM_GETPOS, 0, 0), 75);
+
+  Sleep(2 * platform::TProgressBar::kPace.count());
+  w.OnScreen.clear();
+  EXPECT_EQ(Texts(BoxesShownBy([&] { Click(w.Button2.Handle()); })), std::vector<std::string>{Closing(0, 4)});
+  ASSERT_FALSE(w.OnScreen.empty());
+  EXPECT_EQ(w.OnScreen.front(), 0);
+}
+
 TEST_F(OperationWindows, BadNumberShowsTheConversionErrorAndTheWindowStaysUsable) {
   const auto object = AddObject({Point(0, 0)});
   host.SetSelection({object});

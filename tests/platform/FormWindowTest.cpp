@@ -133,7 +133,7 @@ TEST_F(FormWindow, StateChangesReachTheControls) {
 }
 
 // A paced position reaches the control at once after a pause, and waits while the control
-// repainted or the pace started less than kPace ago; ShowPosition then shows it.
+// repainted less than kPace ago; ShowPosition then shows it.
 TEST_F(FormWindow, APacedProgressBarRepaintsAtTheDisplaysPace) {
   using Clock = std::chrono::steady_clock;
   const auto shown = [&] { return SendMessageW(form_.pbDone.Handle(), PBM_GETPOS, 0, 0); };
@@ -151,16 +151,6 @@ TEST_F(FormWindow, APacedProgressBarRepaintsAtTheDisplaysPace) {
   Sleep(2 * TProgressBar::kPace.count());
   form_.pbDone.SetPositionPaced(30);
   EXPECT_EQ(shown(), 30);
-
-  Sleep(2 * TProgressBar::kPace.count());
-  const auto started = Clock::now();
-  form_.pbDone.StartPace();
-  form_.pbDone.SetPositionPaced(0);
-  if (Clock::now() - started < TProgressBar::kPace) {
-    EXPECT_EQ(shown(), 30) << "a pace started by a run waits before its first position";
-  }
-  form_.pbDone.ShowPosition();
-  EXPECT_EQ(shown(), 0);
 }
 
 TEST_F(FormWindow, WhatTheUserChangesIsReadFromTheControlsAndKeptWhenTheWindowGoes) {
