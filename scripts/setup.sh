@@ -10,7 +10,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make libgtest-dev libgmock-dev googletest libbenchmark-dev
-          nlohmann-json3-dev g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth wixl msitools)
+          nlohmann-json3-dev g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth fonts-wine wixl msitools)
 if [ "${1:-}" = demo ]; then packages+=(librsvg2-bin curl ca-certificates openssl); fi
 if [ "${1:-}" = fuzz ]; then
   packages=(cmake make clang-14 libclang-rt-14-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
