@@ -15,6 +15,7 @@ constexpr std::string_view kNotAttached = "Расширение не подкл�
 constexpr std::string_view kNoSelection =
     "Не удалось получить список выбранных объектов при открытии окна"_cp1251;
 constexpr std::string_view kSelectionEmptied = "Список выбранных объектов опустел во время обработки"_cp1251;
+constexpr std::string_view kRepeatCountPrefix = "Число повторений: целое от "_cp1251;
 constexpr std::string_view kNotFinite =
     "Ошибка при преобразовании координат: результат не является конечным числом"_cp1251;
 
@@ -27,6 +28,15 @@ std::string ClosingMessage(std::int32_t created, std::int32_t changed) {
   text += ", изменено "_cp1251;
   text += std::to_string(changed);
   text += " объектов"_cp1251;
+  return text;
+}
+
+// "Число повторений: целое от 1 до 1000", with the up-down control's range.
+std::string RepeatCountRange(int min, int max) {
+  std::string text(kRepeatCountPrefix);
+  text += std::to_string(min);
+  text += " до "_cp1251;
+  text += std::to_string(max);
   return text;
 }
 
@@ -76,12 +86,12 @@ void TMainForm::Button2Click() { Execute(); }
 void TMainForm::Execute() {
   FX = platform::StrToFloat(eX.Text());
   FY = platform::StrToFloat(eY.Text());
+  const int passes = RepeatCount();
   const TM2CustomAddon& services = Services();
   if (!FSelectedIDs.Assigned()) throw platform::Exception(kNoSelection);
 
   const TM2ID layer = services.MapProject.GetActiveLayerID();
-  // The count is disabled while copying is off, but still sets the passes in place.
-  const TRunChoices choices{UpDown1.Position(), CheckBox1.Checked(), cbSemCopy.Checked()};
+  const TRunChoices choices{passes, CheckBox1.Checked(), cbSemCopy.Checked()};
   TRunCounts counts;
   {
     // However the run ends, the bar shows the position of the object it stopped at, and
@@ -92,6 +102,15 @@ void TMainForm::Execute() {
   }
   platform::ShowMessageBox(ClosingMessage(counts.Created, counts.Changed), platform::ApplicationTitle(),
                            MB_OK);
+}
+
+// The number of passes is the count that the box shows, also in place, where the box is
+// disabled but keeps what was typed while copying was on. A text that is no whole number in
+// the up-down control's range is refused before anything is asked of the host: the control's
+// own position would be the last valid number typed on the way ("150" for "1500").
+int TMainForm::RepeatCount() const {
+  if (const auto shown = UpDown1.ShownPosition()) return *shown;
+  throw platform::Exception(RepeatCountRange(UpDown1.Min(), UpDown1.Max()));
 }
 
 void TMainForm::ProcessObject(std::int32_t index, const TM2ID& layer, const TRunChoices& choices,

@@ -83,14 +83,17 @@ class TMainForm : public TM2AddonForm {
   // What the window's controls ask of the run, read once when it starts: the user cannot
   // change a control while the run holds the window's thread.
   struct TRunChoices {
-    int Passes = 1;          // the up-down control's position, also in place
+    int Passes = 1;          // the count that the box shows, also in place
     bool Copying = false;    // "Создать копию"
     bool Semantics = false;  // "Копировать семантику"
   };
 
   // The add-on object the window registered with, attached to the host: the engine's services.
   TM2CustomAddon& Services() const;
-  // The R passes over the selected object at index, R being the up-down control's position.
+  // The passes of a run: the whole number that the count box shows, within 1 to 1000; any
+  // other text raises, naming the range.
+  int RepeatCount() const;
+  // The R passes over the selected object at index, R being the count the box shows.
   void ProcessObject(std::int32_t index, const TM2ID& layer, const TRunChoices& choices, TRunCounts& counts);
   // A new shape list with the shapes of source, their contours transformed.
   TM2ShapeList TransformShapes(const TM2ShapeList& source);

@@ -129,10 +129,15 @@ int TUpDown::Max() const { return Max_; }
 
 int TUpDown::Position() const {
   if (Handle()) return Position_;
-  if (Buddy_)
-    if (const auto typed = ParseWholeNumber(Buddy_->Text()); typed && *typed >= Min_ && *typed <= Max_)
-      Position_ = *typed;
+  if (const auto shown = ShownPosition()) Position_ = *shown;
   return Position_;
+}
+
+std::optional<int> TUpDown::ShownPosition() const {
+  if (!Buddy_) return std::nullopt;
+  const auto shown = ParseWholeNumber(Buddy_->Text());
+  if (!shown || *shown < Min_ || *shown > Max_) return std::nullopt;
+  return shown;
 }
 
 void TUpDown::SetPosition(int position) {

@@ -334,6 +334,11 @@ class TUpDown : public TControl {
   // when the edit box last changed: asking it costs some 60 µs under Wine, which reads the
   // edit box's text and the locale's thousands separator for it, and a run asks it.
   int Position() const;
+  // The whole number that the edit box shows (an optional minus and digits, nothing else),
+  // when it lies in the range; none for any other text. Unlike Position, which keeps the last
+  // valid number, this is what a person reads in the box: "1500" typed key by key passes
+  // through "150", which the control takes as its position. None without an edit box.
+  std::optional<int> ShownPosition() const;
   // Clamped to the range; the edit box shows the result.
   void SetPosition(int position);
   TEdit* Buddy() const;

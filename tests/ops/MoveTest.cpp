@@ -197,6 +197,42 @@ TEST_F(MoveTest, CountSetWhileCopyingStillRepeatsTheMoveInPlace) {
   EXPECT_EQ(CallsOf("IM2MapObjects.WriteSemantics"), 0);
 }
 
+// The count is what the box shows: a text that is no whole number from 1 to 1000 is refused
+// before anything is asked of the host, in both modes (in place the disabled box keeps what
+// was typed while copying was on); the up-down control keeps its last valid position all the
+// same, and its arrows step from there.
+TEST_F(MoveTest, CountThatIsNoWholeNumberInTheRangeIsRefusedBeforeAnyHostCall) {
+  const auto object = AddObject({Point(1, 1)});
+  host.SetSelection({object});
+  auto& window = OpenMoveWindow();
+  window.CheckBox1.Click();
+  const std::string refused = ErrorBoxText("Число повторений: целое от 1 до 1000"_cp1251);
+  for (const bool copying : {true, false}) {
+    for (const std::string_view typed :
+         {"1500", "5000", "1001", "0", "-2", "abc", "", " 5", "5 ", "+5", "1e3", "2.0"}) {
+      SCOPED_TRACE(std::string(copying ? "copies, " : "in place, ") + '"' + std::string(typed) + '"');
+      if (window.CheckBox1.Checked() != copying) window.CheckBox1.Click();
+      window.eCopy.SetText(typed);
+      host.ClearJournal();
+      const auto boxes = Run(window, "1", "0");
+      ASSERT_EQ(Texts(boxes), Names{refused});
+      EXPECT_EQ(boxes[0].Flags, MB_OK | MB_ICONSTOP);
+      EXPECT_TRUE(host.Journal().empty());
+      EXPECT_EQ(host.ObjectIDs().size(), 1u);
+      EXPECT_EQ(X(object), 1.0);
+    }
+  }
+
+  window.CheckBox1.Click();
+  window.eCopy.SetText("1000");
+  EXPECT_EQ(Texts(Run(window, "1", "0")), Names{Closing(1000, 0)});
+  EXPECT_EQ(X(MadeAfter(1).back()), 1001.0);
+  window.CheckBox1.Click();
+  window.eCopy.SetText("007");
+  EXPECT_EQ(Texts(Run(window, "1", "0")), Names{Closing(0, 7)}) << "leading zeros are digits";
+  EXPECT_EQ(X(object), 8.0);
+}
+
 TEST_F(MoveTest, CheckingCopyEnablesTheCountAndSemanticsAndUncheckingDisablesThemKeepingValues) {
   auto& window = OpenMoveWindow();
   const platform::TControl* const dependents[] = {&window.eCopy, &window.UpDown1, &window.Label4,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -259,15 +260,21 @@ TEST_P(UpDownRange, ClampsThePositionWithoutWrapping) {
   }
 }
 
+// The position keeps the last whole number in the range that the edit box held; what the box
+// shows is that number only while it holds it.
 TEST_P(UpDownRange, FollowsAWholeNumberTypedIntoItsEditWithinTheRange) {
   platform::TUpDown& upDown = form_.udCount;
   const struct {
     std::string_view typed;
     int position;
-  } cases[] = {{"7", 7}, {"1000", 1000}, {"1001", 1000}, {"abc", 1000}, {"", 1000}, {"0", 1000}, {"12", 12}};
+    std::optional<int> shown;
+  } cases[] = {
+      {"7", 7, 7},     {"1000", 1000, 1000}, {"1001", 1000, {}}, {"abc", 1000, {}},       {"", 1000, {}},
+      {"0", 1000, {}}, {"-2", 1000, {}},     {"12", 12, 12},     {"99999999999", 12, {}}, {"012", 12, 12}};
   for (const auto& c : cases) {
     form_.eCount.SetText(c.typed);
     EXPECT_EQ(upDown.Position(), c.position) << '"' << c.typed << '"';
+    EXPECT_EQ(upDown.ShownPosition(), c.shown) << '"' << c.typed << '"';
   }
 }
 
