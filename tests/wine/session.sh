@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts and ends the Wine session of one build: an Xvfb on a free display of its own and a
-# Wine prefix inside the build tree. A DISPLAY that the machine already has is left alone;
+# Wine prefix inside the build tree, with Wine's own fonts. A DISPLAY that the machine already has is left alone;
 # the Xvfb started here is ended by its process id. With M2_WINE_DISPLAY set (":0", say), the
 # session uses that display instead of starting an Xvfb, and leaves it running at the end.
 #   session.sh start SESSION_DIR [DESKTOP_PROGRAM]
@@ -24,6 +24,23 @@ stop() {
     rm -f "$session/xvfb.pid"
   fi
   rm -f "$session/display"
+}
+
+# Wine's own fonts (Debian's fonts-wine: MS Sans Serif, Tahoma, Marlett, ...), which the
+# add-on's windows, the message boxes and the caption buttons are drawn in. Debian's Wine does
+# not load them from the folder the package puts them in, so they are copied into the prefix's
+# Fonts folder, where Wine loads every TrueType font by itself and a bitmap font when it is
+# named under ...\CurrentVersion\Fonts. The prefix names the Western face of MS Sans Serif
+# (sserife.fon); the Cyrillic one (sserifer.fon), which the add-on's windows ask for, Wine names
+# only when the system's code page is Cyrillic, so it is named here. Without the package the
+# prefix has none of them, and GDI falls back to the machine's fonts.
+install_fonts() {
+  local wine_fonts=/usr/share/wine/fonts fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  [ -d "$wine_fonts" ] || return 0
+  mkdir -p "$fonts"
+  cp -u "$wine_fonts"/* "$fonts"/
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts' \
+    /v 'MS Sans Serif (Cyrillic)' /d sserifer.fon /f </dev/null >>"$session/wineboot.log" 2>&1 || true
 }
 
 start() {
@@ -55,6 +72,7 @@ start() {
   # Xvfb has no window manager: unmanaged windows spare the X11 driver its wait of about
   # two seconds for every top-level window it closes.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >>"$session/wineboot.log" 2>&1 || true
+  install_fonts
   wineboot </dev/null >>"$session/wineboot.log" 2>&1 || true
   if [ -n "$desktop_program" ]; then
     wine "$desktop_program" </dev/null >>"$session/wineboot.log" 2>&1 || true
