@@ -42,7 +42,10 @@ BOOL CALLBACK FindOwnBox(HWND window, LPARAM found) {
 
 }  // namespace
 
-std::vector<TBox> BoxesShownBy(const std::function<void()>& action) {
+std::vector<TBox> BoxesShownBy(const std::function<void()>& action) { return BoxesShownBy(action, {}); }
+
+std::vector<TBox> BoxesShownBy(const std::function<void()>& action,
+                               const std::function<void(HWND box)>& probe) {
   std::atomic<bool> done{false};
   std::vector<TBox> boxes;
   std::thread user([&] {
@@ -53,6 +56,7 @@ std::vector<TBox> BoxesShownBy(const std::function<void()>& action) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         continue;
       }
+      if (probe) probe(box);
       TBox seen;
       seen.Caption = WindowTextCp1251(box);
       seen.Text = WindowTextCp1251(GetDlgItem(box, 0xFFFF));

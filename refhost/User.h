@@ -27,6 +27,10 @@ struct TBox {
 std::vector<TBox> BoxesShownBy(const std::function<void()>& action);
 
 #ifdef _WIN32
+// The same, with the probe run on each box's window from the user's thread while the box is
+// shown, before it is read and answered: for what a test measures on a box besides its texts.
+std::vector<TBox> BoxesShownBy(const std::function<void()>& action,
+                               const std::function<void(HWND box)>& probe);
 // Dispatches every message waiting for this thread.
 void PumpMessages();
 // Dispatches this thread's messages until the condition holds, for at most five seconds:

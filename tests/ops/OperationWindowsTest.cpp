@@ -50,6 +50,114 @@ std::vector<HWND> TabStops(HWND window) {
   return stops;
 }
 
+// A device context of the control with the font that the control draws with selected into it
+// (a control that was given none draws with the system font, a device context's own).
+class ControlDc {
+ public:
+  explicit ControlDc(HWND control) : control_(control), dc_(GetDC(control)) {
+    if (const auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)))
+      old_ = SelectObject(dc_, font);
+  }
+  ~ControlDc() {
+    if (old_) SelectObject(dc_, old_);
+    ReleaseDC(control_, dc_);
+  }
+  ControlDc(const ControlDc&) = delete;
+  ControlDc& operator=(const ControlDc&) = delete;
+
+  std::wstring Face() const {
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc_, LF_FACESIZE, face);
+    return face;
+  }
+  // The text's extent as DrawTextW lays it out in the font.
+  SIZE Extent(std::wstring_view text, UINT format) const {
+    RECT rect{0, 0, 0, 0};
+    DrawTextW(dc_, text.data(), static_cast<int>(text.size()), &rect, format | DT_CALCRECT);
+    return {rect.right - rect.left, rect.bottom - rect.top};
+  }
+  int CharWidth(wchar_t c) const {
+    INT width = 0;
+    GetCharWidth32W(dc_, c, c, &width);
+    return width;
+  }
+
+ private:
+  HWND control_;
+  HDC dc_;
+  HGDIOBJ old_ = nullptr;
+};
+
+bool IsClass(HWND window, const wchar_t* name) {
+  return CompareStringOrdinal(ClassOf(window).c_str(), -1, name, -1, TRUE) == CSTR_EQUAL;
+}
+
+// How a static control's style has DrawTextW treat its text.
+UINT StaticTextFormat(HWND control) {
+  return DT_EXPANDTABS | (GetWindowLongW(control, GWL_STYLE) & SS_NOPREFIX ? DT_NOPREFIX : 0);
+}
+
+// The text of a label, check box or push button on its one line, in the font the control draws
+// with, and the room the control has for it, in pixels.
+struct TextRoom {
+  std::string control;  // the kind of control, as the failure names it
+  std::wstring text;
+  std::wstring face;
+  int needed = 0;
+  int available = 0;
+};
+
+// The labels, check boxes and push buttons of the window, each with the room that Wine's
+// controls leave its text: a label (left-aligned, no word wrap) its client width; a check box
+// its client width less the box (the system's check box size), the gap after it (half the width
+// of a "0" in the control's font) and the pixel that the control moves a left-aligned caption
+// by; a push button (its caption centred) its client width less its 3-D edges, and a default
+// push button less its black frame too.
+std::vector<TextRoom> TextRooms(HWND window) {
+  std::vector<TextRoom> rooms;
+  for (const HWND control : ChildrenInZOrder(window)) {
+    const ControlDc dc(control);
+    RECT client;
+    GetClientRect(control, &client);
+    const LONG style = GetWindowLongW(control, GWL_STYLE);
+    TextRoom room{"", WindowText(control), dc.Face()};
+    UINT format = DT_SINGLELINE;
+    if (IsClass(control, L"Static")) {
+      room.control = "label";
+      room.available = client.right;
+      format |= StaticTextFormat(control);
+    } else if (IsClass(control, L"Button") &&
+               ((style & BS_TYPEMASK) == BS_CHECKBOX || (style & BS_TYPEMASK) == BS_AUTOCHECKBOX)) {
+      room.control = "check box";
+      room.available = client.right - GetSystemMetrics(SM_CXMENUCHECK) - dc.CharWidth(L'0') / 2 - 1;
+    } else if (IsClass(control, L"Button") &&
+               ((style & BS_TYPEMASK) == BS_PUSHBUTTON || (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)) {
+      room.control = "push button";
+      room.available = client.right - 2 * GetSystemMetrics(SM_CXEDGE) -
+                       ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON ? 2 * GetSystemMetrics(SM_CXBORDER) : 0);
+    } else {
+      continue;
+    }
+    room.needed = dc.Extent(room.text, format).cx;
+    rooms.push_back(room);
+  }
+  return rooms;
+}
+
+// A text for a failure message, its line breaks shown as \r and \n.
+std::string Utf8(std::wstring_view text) {
+  std::string shown;
+  for (const char c : platform::WideToUtf8(text)) {
+    if (c == '\r')
+      shown += "\\r";
+    else if (c == '\n')
+      shown += "\\n";
+    else
+      shown += c;
+  }
+  return shown;
+}
+
 void Type(HWND edit, std::wstring_view text) {
   for (const wchar_t c : text) SendMessageW(edit, WM_CHAR, c, 1);
 }
@@ -204,6 +312,53 @@ TEST_F(OperationWindows, RotateWindowShowsItsLayout) {
   EXPECT_EQ(TabStops(w.Handle()), (std::vector<HWND>{w.Button2.Handle(), w.Button3.Handle(), w.eX.Handle(),
                                                      w.eY.Handle(), w.eAngle.Handle(), w.eCopy.Handle(),
                                                      w.CheckBox1.Handle(), w.cbSemCopy.Handle()}));
+}
+
+// Every text of the two windows fits its control in the font that the control draws with: in a
+// face wider than MS Sans Serif 8 pt, the one that the windows ask for, texts are cut off.
+TEST_F(OperationWindows, EveryTextFitsItsControl) {
+  const struct {
+    HWND window;
+    std::size_t controls;  // its labels, check boxes and push buttons
+  } windows[] = {{Shown(OpenMoveWindow()).Handle(), 9}, {Shown(OpenRotateWindow()).Handle(), 10}};
+  for (const auto& [window, controls] : windows) {
+    const auto rooms = TextRooms(window);
+    EXPECT_EQ(rooms.size(), controls) << Utf8(WindowText(window));
+    for (const auto& room : rooms)
+      if (room.needed > room.available)
+        ADD_FAILURE() << "\"" << Utf8(WindowText(window)) << "\": the " << room.control << " \""
+                      << Utf8(room.text) << "\" needs " << room.needed << " px for its text in "
+                      << Utf8(room.face) << ", has " << room.available << " px";
+  }
+}
+
+// The closing message fits the static control of its box (id 0xFFFF), as measured in the font
+// that the box draws it with, line by line.
+TEST_F(OperationWindows, TheClosingMessageFitsItsBox) {
+  const auto object = AddObject({Point(0, 0)});
+  host.SetSelection({object});
+  auto& w = Shown(OpenMoveWindow());
+  SetText(w.eX.Handle(), L"1");
+  SetText(w.eY.Handle(), L"1");
+  std::wstring text, face;
+  SIZE needed{}, available{};
+  const auto boxes = BoxesShownBy([&] { Click(w.Button2.Handle()); },
+                                  [&](HWND box) {
+                                    const HWND control = GetDlgItem(box, 0xFFFF);
+                                    const ControlDc dc(control);
+                                    RECT client{};
+                                    GetClientRect(control, &client);
+                                    text = WindowText(control);
+                                    face = dc.Face();
+                                    needed = dc.Extent(text, StaticTextFormat(control));
+                                    available = {client.right, client.bottom};
+                                  });
+  ASSERT_EQ(Texts(boxes), Only(Closing(0, 1)));
+  ASSERT_GT(available.cx, 0) << "the box has no static control 0xFFFF";
+  EXPECT_TRUE(needed.cx <= available.cx && needed.cy <= available.cy)
+      << "the message box's text \"" << Utf8(text) << "\" needs " << needed.cx << " x " << needed.cy
+      << " px in " << Utf8(face) << ", its static control (0xFFFF) has " << available.cx << " x "
+      << available.cy << " px";
 }
 
 TEST_F(OperationWindows, CopiesMadeAsTheUserAsksThroughTheControls) {
