@@ -28,12 +28,13 @@ std::optional<int> ParseWholeNumber(std::string_view text) {
 
 }  // namespace
 
-std::int64_t TickMilliseconds() {
+std::uint32_t TickMilliseconds() {
 #ifdef _WIN32
-  return static_cast<std::int64_t>(GetTickCount64());
+  return GetTickCount();
 #else
   using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  return static_cast<std::uint32_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 #endif
 }
 
@@ -191,7 +192,7 @@ void TProgressBar::SetPosition(int position) {
 
 void TProgressBar::SetPositionPaced(int position) {
   Position_ = Clamp(position, Min_, Max_);
-  if (Position_ != Shown_ && TickMilliseconds() - ShownAt_ >= kPace.count()) Repaint();
+  if (Position_ != Shown_ && TicksSince(ShownAt_, TickMilliseconds()) >= kPace.count()) Repaint();
 }
 
 void TProgressBar::ShowPosition() {

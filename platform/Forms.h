@@ -360,9 +360,15 @@ class TUpDown : public TControl {
 };
 
 // A clock in milliseconds that is cheap to read, for pacing repaints: the system's tick count
-// in the Win32 build (a reading costs some 2 ns, where one of steady_clock costs some 200 ns
-// under Wine; it moves in steps of up to 16 ms), steady_clock in the native one.
-std::int64_t TickMilliseconds();
+// in the Win32 build (GetTickCount, which Windows XP has, where GetTickCount64 needs Vista; a
+// reading costs some 2 ns, where one of steady_clock costs some 200 ns under Wine; it moves in
+// steps of up to 16 ms), steady_clock cut to 32 bits in the native one. It wraps to 0 every
+// 2^32 ms (49.7 days): compare two readings only through TicksSince.
+std::uint32_t TickMilliseconds();
+
+// The milliseconds from the reading `earlier` to `now`, right across a wrap: the difference
+// modulo 2^32. A span of 49.7 days or more reads as its remainder.
+constexpr std::uint32_t TicksSince(std::uint32_t earlier, std::uint32_t now) { return now - earlier; }
 
 class TProgressBar : public TControl {
  public:
@@ -374,10 +380,10 @@ class TProgressBar : public TControl {
   // Clamped to the range, and shown at once.
   void SetPosition(int position);
   // Clamped to the range, and shown at once unless the control showed a position less than
-  // kPace ago (by TickMilliseconds: a run of many small objects weighs a position for each);
-  // then it waits for the next paced position or ShowPosition. A repaint of the control can
-  // cost a millisecond or more, so a run of many short steps repaints it at the display's
-  // pace instead of at every step.
+  // kPace ago (by TicksSince on TickMilliseconds, right across the tick count's wrap: a run of
+  // many small objects weighs a position for each); then it waits for the next paced position
+  // or ShowPosition. A repaint of the control can cost a millisecond or more, so a run of many
+  // short steps repaints it at the display's pace instead of at every step.
   void SetPositionPaced(int position);
   // Shows the position if the control does not show it yet.
   void ShowPosition();
@@ -393,8 +399,8 @@ class TProgressBar : public TControl {
   int Max_;
   int Position_;
   bool Smooth_;
-  int Shown_ = -1;            // what the control shows; -1 before it showed anything
-  std::int64_t ShownAt_ = 0;  // TickMilliseconds of the last repaint
+  int Shown_ = -1;             // what the control shows; -1 before it showed anything
+  std::uint32_t ShownAt_ = 0;  // TickMilliseconds of the last repaint
 };
 
 // --- the standard display of an exception ---

@@ -32,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Forms.h"
 #include "platform/Handle.h"
 #include "platform/text.h"
 #include "refhost/User.h"
@@ -51,9 +52,9 @@ using platform::InterfacePtr;
 constexpr GUID kAddOnClass = {0x64AECBE0, 0xADD6, 0x429C, {0x9C, 0x60, 0x14, 0x14, 0x3B, 0xF0, 0x5A, 0x1C}};
 constexpr std::int32_t kMoveCommand = 1;
 constexpr std::int32_t kRotateCommand = 2;
-// The progress bar's pace, as a well-behaved run keeps it, by the system's tick count (a
+// The progress bar's pace, as a well-behaved run keeps it, by the product's tick clock (a
 // reading of steady_clock for each object would cost some 200 ns under Wine).
-constexpr std::int64_t kPaceMilliseconds = 35;
+constexpr auto kPaceMilliseconds = platform::TProgressBar::kPace.count();
 
 double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
@@ -319,7 +320,7 @@ class BareWindow {
                               25, window_.Get(), nullptr, GetModuleHandleW(nullptr), nullptr);
     SendMessageW(bar_, PBM_SETRANGE32, 0, 100);
     SendMessageW(bar_, PBM_SETPOS, 0, 0);
-    shownAt_ = GetTickCount64();
+    shownAt_ = platform::TickMilliseconds();
     ShowWindow(window_.Get(), SW_SHOWNORMAL);
     refhost::PumpMessages();
   }
@@ -376,7 +377,7 @@ class BareWindow {
   void Paced(std::int32_t index, std::int32_t count) {
     position_ = static_cast<int>(std::int64_t{index} * 100 / count);
     if (position_ == shown_) return;
-    if (GetTickCount64() - shownAt_ < kPaceMilliseconds) return;
+    if (platform::TicksSince(shownAt_, platform::TickMilliseconds()) < kPaceMilliseconds) return;
     hostSeconds_ += Seconds(Clock::now() - segment_);
     Show();
     segment_ = Clock::now();
@@ -385,7 +386,7 @@ class BareWindow {
   void Show() {
     SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(position_), 0);
     shown_ = position_;
-    shownAt_ = GetTickCount64();
+    shownAt_ = platform::TickMilliseconds();
   }
 
   Case case_;
@@ -396,7 +397,7 @@ class BareWindow {
   bool back_ = false;
   int position_ = 0;
   int shown_ = 0;
-  ULONGLONG shownAt_ = 0;
+  std::uint32_t shownAt_ = 0;
   Clock::time_point segment_;
   double hostSeconds_ = 0;
   std::string error_;

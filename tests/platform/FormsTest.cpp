@@ -3,10 +3,13 @@
 // display).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FormTestSupport.h"
@@ -294,6 +297,31 @@ TEST(ProgressBar, ClampsThePositionToItsRange) {
     form.pbDone.SetPosition(c.set);
     EXPECT_EQ(form.pbDone.Position(), c.position) << c.set;
   }
+}
+
+// The pace's clock is 32 bits wide (GetTickCount in the Win32 build), and wraps to 0 after
+// 49.7 days: the time between two readings is right across the wrap.
+TEST(TickClock, TicksSinceIsTheTimeBetweenTwoReadingsAcrossTheWrap) {
+  const struct {
+    std::uint32_t earlier;
+    std::uint32_t now;
+    std::uint32_t since;
+  } cases[] = {{1000, 1035, 35},
+               {7, 7, 0},
+               {0xFFFFFFF0u, 0x00000013u, 35},  // a pace from just before 2^32 to just after
+               {0xFFFFFFF0u, 0x00000012u, 34},  // a millisecond short of it
+               {0xFFFFFFFFu, 0x00000000u, 1},
+               {0x00000000u, 0xFFFFFFFFu, 0xFFFFFFFFu}};
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::TicksSince(c.earlier, c.now), c.since) << std::hex << c.earlier << " to " << c.now;
+}
+
+TEST(TickClock, MovesInMilliseconds) {
+  const std::uint32_t before = platform::TickMilliseconds();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const std::uint32_t since = platform::TicksSince(before, platform::TickMilliseconds());
+  EXPECT_GE(since, 80u) << "the tick count moves in steps of up to 16 ms";
+  EXPECT_LT(since, 10000u);
 }
 
 // --- the creation-parameters hook ---
