@@ -209,9 +209,7 @@ class OperationWindows : public OperationsTest {
       const auto& e = expected[i];
       SCOPED_TRACE(i);
       EXPECT_EQ(children[i], e.control.Handle()) << "the place in the tab order";
-      EXPECT_TRUE(CompareStringOrdinal(ClassOf(children[i]).c_str(), -1, e.className.data(), -1, TRUE) ==
-                  CSTR_EQUAL)
-          << ClassOf(children[i]);
+      EXPECT_TRUE(_wcsicmp(ClassOf(children[i]).c_str(), e.className.data()) == 0) << ClassOf(children[i]);
       EXPECT_EQ(WindowText(children[i]), e.text);
       EXPECT_EQ(PlaceOf(children[i]), e.bounds);
       EXPECT_EQ(IsWindowEnabled(children[i]) != FALSE, e.enabled);

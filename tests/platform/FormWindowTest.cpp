@@ -86,8 +86,7 @@ TEST_F(FormWindow, ControlsAreMadeAtTheirPlacesWithTheirClassesTextsStatesAndFon
     ASSERT_TRUE(window) << platform::Cp1251ToUtf8(e.control.Text());
     EXPECT_EQ(GetParent(window), Window());
     EXPECT_EQ(GetDlgItem(Window(), e.control.Id()), window);
-    EXPECT_TRUE(CompareStringOrdinal(ClassOf(window).c_str(), -1, e.className.data(), -1, TRUE) == CSTR_EQUAL)
-        << ClassOf(window);
+    EXPECT_TRUE(_wcsicmp(ClassOf(window).c_str(), e.className.data()) == 0) << ClassOf(window);
     EXPECT_EQ(PlaceOf(window), e.control.Bounds()) << platform::Cp1251ToUtf8(e.control.Text());
     EXPECT_EQ(WindowText(window), e.text);
     EXPECT_EQ(IsWindowEnabled(window) != FALSE, e.control.Enabled());

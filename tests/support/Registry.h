@@ -49,6 +49,13 @@ inline void DeleteIfEmpty(HKEY root, const std::wstring& path) {
   if (read == ERROR_SUCCESS && subkeys == 0 && values == 0) RegDeleteKeyW(root, path.c_str());
 }
 
+// A key with everything under it; a missing key is fine. RegDeleteTreeW does this from Vista
+// on; the suite's programs keep to the product's floor, Windows XP.
+inline void DeleteTree(HKEY root, const std::wstring& path) {
+  for (const std::wstring& name : SubkeyNames(root, path)) DeleteTree(root, path + L"\\" + name);
+  RegDeleteKeyW(root, path.c_str());
+}
+
 }  // namespace registry
 
 // Removes HKCR\CLSID\{class} with everything under it, HKLM\Software\Albea\GIS\AddOns\{class}
@@ -56,11 +63,11 @@ inline void DeleteIfEmpty(HKEY root, const std::wstring& path) {
 // them, up to Software\Albea, that is left empty. Keys that are missing are fine.
 inline void RemoveRegistration(const std::wstring& classText = kAddOnClassText) {
   using namespace registry;
-  RegDeleteTreeW(HKEY_CLASSES_ROOT, (L"CLSID\\" + classText).c_str());
-  RegDeleteTreeW(HKEY_LOCAL_MACHINE, (kAddOnsKey + L"\\" + classText).c_str());
+  DeleteTree(HKEY_CLASSES_ROOT, L"CLSID\\" + classText);
+  DeleteTree(HKEY_LOCAL_MACHINE, kAddOnsKey + L"\\" + classText);
   for (const std::wstring& id : SubkeyNames(HKEY_LOCAL_MACHINE, kAppliedAddOnsKey)) {
     const std::wstring applied = kAppliedAddOnsKey + L"\\" + id;
-    RegDeleteTreeW(HKEY_LOCAL_MACHINE, (applied + L"\\" + classText).c_str());
+    DeleteTree(HKEY_LOCAL_MACHINE, applied + L"\\" + classText);
     DeleteIfEmpty(HKEY_LOCAL_MACHINE, applied);
   }
   for (const std::wstring* parent : {&kAddOnsKey, &kAppliedAddOnsKey, &kGisKey, &kAlbeaKey})
