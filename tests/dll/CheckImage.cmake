@@ -1,7 +1,10 @@
 # Checks the product DLL as the host's loader meets it, from `objdump -p`: a PE32 image for
-# i386, the five exports at their ordinals under undecorated names, and imports from system
-# DLLs of Windows only (the compiler's runtime is linked in statically).
-#   cmake -DOBJDUMP=<objdump> -DDLL=<the DLL> -P CheckImage.cmake
+# i386 of the GUI subsystem that asks for Windows XP SP3 (OS and subsystem version 5.1), the
+# five exports at their ordinals under undecorated names, imports from system DLLs of Windows
+# only (the compiler's runtime is linked in statically), and exactly the imports of the list
+# IMPORTS (imports.txt), each of them in Windows XP SP3 or older: a new import is a conscious
+# change of that list.
+#   cmake -DOBJDUMP=<objdump> -DDLL=<the DLL> -DIMPORTS=<imports.txt> -P CheckImage.cmake
 
 cmake_minimum_required(VERSION 3.20)
 
@@ -18,6 +21,23 @@ endif()
 if(NOT dump MATCHES "Magic[ \t]+010b[ \t]+\\(PE32\\)")
   list(APPEND failures "not PE32")
 endif()
+
+# The GUI subsystem, and 5.1 as the oldest OS and subsystem version: Windows XP's loader
+# refuses an image that asks for a newer one.
+if(NOT dump MATCHES "\nSubsystem[ \t]+00000002[ \t]")
+  string(REGEX MATCH "\nSubsystem[^\n]*" subsystem "${dump}")
+  string(STRIP "${subsystem}" subsystem)
+  list(APPEND failures "not of the GUI subsystem (2): ${subsystem}")
+endif()
+foreach(field OSystem Subsystem)
+  string(REGEX MATCH "Major${field}Version[ \t]+([0-9]+)" _ "${dump}")
+  set(major "${CMAKE_MATCH_1}")
+  string(REGEX MATCH "Minor${field}Version[ \t]+([0-9]+)" _ "${dump}")
+  set(minor "${CMAKE_MATCH_1}")
+  if(NOT "${major}.${minor}" STREQUAL "5.1")
+    list(APPEND failures "Major/Minor${field}Version is ${major}.${minor}, not 5.1 (Windows XP)")
+  endif()
+endforeach()
 
 # The name table lists indexes into the address table; an ordinal is index + base.
 if(NOT dump MATCHES "Ordinal Base[ \t]+([0-9]+)")
@@ -56,8 +76,86 @@ if(NOT imports)
   list(APPEND failures "no import table")
 endif()
 
+# Each imported function as "dll function" (the DLL's name in lower case; one imported by
+# ordinal alone as "#ordinal"), from the import tables' entries "<vma> <hint> <name>".
+string(FIND "${dump}" "The Import Tables" importStart)
+string(FIND "${dump}" "There is an export table" importEnd)
+set(importSection "")
+if(importStart GREATER -1 AND importEnd GREATER importStart)
+  math(EXPR importLength "${importEnd} - ${importStart}")
+  string(SUBSTRING "${dump}" ${importStart} ${importLength} importSection)
+endif()
+string(REGEX MATCHALL "[^\n]+" importSectionLines "${importSection}")
+set(imported "")
+set(dllName "")
+foreach(line IN LISTS importSectionLines)
+  if(line MATCHES "DLL Name: *([^ \t]+)")
+    string(TOLOWER "${CMAKE_MATCH_1}" dllName)
+  elseif(dllName AND line MATCHES "^\t[0-9a-f]+\t *([0-9]+) +([^ \t]+)")
+    set(function "${CMAKE_MATCH_2}")
+    if(function STREQUAL "<none>")
+      set(function "#${CMAKE_MATCH_1}")
+    endif()
+    list(APPEND imported "${dllName} ${function}")
+  endif()
+endforeach()
+list(SORT imported)
+
+# The list: "dll function  oldest Windows" a line, sorted, "#" lines its comments.
+set(floorWindows "Windows 2000" "Windows XP" "Windows XP SP2" "Windows XP SP3")
+file(STRINGS "${IMPORTS}" listLines)
+set(listed "")
+foreach(line IN LISTS listLines)
+  if(line MATCHES "^#" OR line STREQUAL "")
+    continue()
+  endif()
+  if(NOT line MATCHES "^([^ ]+ [^ ]+)  +(Windows [^ ].*[^ ])$")
+    list(APPEND failures "${IMPORTS}: not \"dll function  oldest Windows\": ${line}")
+    continue()
+  endif()
+  list(APPEND listed "${CMAKE_MATCH_1}")
+  if(NOT CMAKE_MATCH_2 IN_LIST floorWindows)
+    list(JOIN floorWindows ", " allowed)
+    list(APPEND failures "${CMAKE_MATCH_1}: \"${CMAKE_MATCH_2}\" is not Windows XP SP3 or older (one of ${allowed})")
+  endif()
+endforeach()
+set(sortedListed ${listed})
+list(SORT sortedListed)
+if(NOT listed STREQUAL sortedListed)
+  list(APPEND failures "${IMPORTS} is not sorted (LC_ALL=C sort)")
+endif()
+
+set(added ${imported})
+set(gone ${listed})
+if(listed)
+  list(REMOVE_ITEM added ${listed})
+endif()
+if(imported)
+  list(REMOVE_ITEM gone ${imported})
+endif()
+if(added OR gone)
+  string(CONCAT difference "the imports are not those of ${IMPORTS}: if the change is meant, change the "
+                "list, with the oldest Windows of each new import (Windows XP SP3 at the latest)")
+  foreach(kind added gone)
+    if(kind STREQUAL "added")
+      set(heading "added (imported, not in the list)")
+    else()
+      set(heading "gone (in the list, no longer imported)")
+    endif()
+    if(${kind})
+      list(JOIN ${kind} "\n      " names)
+    else()
+      set(names "none")
+    endif()
+    string(APPEND difference "\n    ${heading}:\n      ${names}")
+  endforeach()
+  list(APPEND failures "${difference}")
+endif()
+
 message(STATUS "exports: ${exports}")
 message(STATUS "imports: ${imports}")
+list(LENGTH imported importCount)
+message(STATUS "imported functions: ${importCount}")
 if(failures)
   list(JOIN failures "\n  " text)
   message(FATAL_ERROR "The DLL is not as the host expects it:\n  ${text}")
