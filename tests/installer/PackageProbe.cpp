@@ -13,6 +13,8 @@
 //   package_probe file-version FILE    the file version of FILE's version resource
 //   package_probe products             the installed products of the package's upgrade code,
 //                                      one line each: product code and version
+//   package_probe answer-box CAPTION   waits up to 30 s for a message box of that caption, of
+//                                      any process, writes its text and answers it with OK
 // Keys are written from their root: HKLM\... or HKCR\...
 // Exit code 0 when the command did what it says, 1 when it failed (with a message), 2 for
 // wrong arguments.
@@ -210,6 +212,22 @@ int Products() {
   }
 }
 
+// The box's text is its static control's (id 0xFFFF); WM_GETTEXT is carried across processes.
+int AnswerBox(const std::wstring& caption) {
+  HWND box = nullptr;
+  for (int i = 0; i < 300 && !box; ++i) {
+    box = FindWindowW(L"#32770", caption.c_str());
+    if (!box) Sleep(100);
+  }
+  if (!box) return Fail(L"no message box \"" + caption + L"\" came");
+  wchar_t text[1024] = L"";
+  if (const HWND label = GetDlgItem(box, 0xFFFF))
+    SendMessageW(label, WM_GETTEXT, sizeof text / sizeof *text, reinterpret_cast<LPARAM>(text));
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  Write(std::wstring(text) + L"\n");
+  return 0;
+}
+
 }  // namespace
 
 int main() {
@@ -229,8 +247,9 @@ int main() {
   if (command == L"create" && argc == 3) return Create(argv[2]);
   if (command == L"file-version" && argc == 3) return FileVersion(argv[2]);
   if (command == L"products" && argc == 2) return Products();
+  if (command == L"answer-box" && argc == 3) return AnswerBox(argv[2]);
   Write(
       L"usage: package_probe keys KEY... | library-path | register-addon DLL APPLIEDID ACTIVE | create DLL | "
-      L"file-version FILE | products\n");
+      L"file-version FILE | products | answer-box CAPTION\n");
   return 2;
 }

@@ -2,13 +2,13 @@
 # The installer package in a Wine prefix and on a display of its own, made anew for each run
 # so that no installer state is carried from one run to the next or into the other tests:
 #   package.sh RUN_IN_WINE SESSION_DIR DESKTOP_PROGRAM PROBE REMOVE_REGISTRATION
-#              PACKAGE DLL VERSION OLDER_PACKAGE OLDER_DLL OLDER_VERSION
+#              PACKAGE DLL VERSION OLDER_PACKAGE OLDER_DLL OLDER_VERSION MSIINFO
 # PACKAGE holds DLL at VERSION, OLDER_PACKAGE holds OLDER_DLL at OLDER_VERSION. The keys
 # and values that the package writes are compared with those that the library's own
 # registration (regsvr32 and M2DllRegisterAddOn) writes for the same installed file.
 set -u
 run=$1 session=$2 desktop=$3 probe=$4 remove_registration=$5
-package=$6 dll=$7 version=$8 older_package=$9 older_dll=${10} older_version=${11}
+package=$6 dll=$7 version=$8 older_package=$9 older_dll=${10} older_version=${11} msiinfo=${12}
 wine_dir=$(dirname "$run")
 
 fail() {
@@ -112,6 +112,66 @@ for property in 'APPLIEDID=a\b' 'APPLIEDID=\' 'APPLIEDID=x[1]' 'ACTIVE=2' 'ACTIV
   expect_clean "$property refused"
 done
 echo "refused: APPLIEDID with a backslash or brackets, ACTIVE other than 1 and 0"
+
+# The oldest Windows that the package installs on is the library's, Windows XP SP3: VersionNT
+# 501 with ServicePackLevel 3, or any later version. An installed product can always be removed.
+floor_condition='Installed OR VersionNT > 501 OR (VersionNT = 501 AND ServicePackLevel >= 3)'
+floor_message='The Albea GIS object operations add-on needs Windows XP SP3 or later.'
+"$msiinfo" export "$package" LaunchCondition | tr -d '\r' | grep -q -x -F "$floor_condition"$'\t'"$floor_message" ||
+  fail "the package has no launch condition for Windows XP SP3"
+# windows MAJOR MINOR BUILD SERVICE_PACK: the Windows version that programs started from now on
+# see, written where winecfg writes it (in both views of the registry). winecfg itself sets
+# only versions that have a 64-bit edition in a 64-bit prefix, and none with another service
+# pack.
+windows() {
+  local key='HKLM\Software\Microsoft\Windows NT\CurrentVersion' view
+  for view in 32 64; do
+    w reg add "$key" /v CurrentMajorVersionNumber /t REG_DWORD /d "$1" /reg:$view /f &&
+      w reg add "$key" /v CurrentMinorVersionNumber /t REG_DWORD /d "$2" /reg:$view /f &&
+      w reg add "$key" /v CurrentVersion /d "$1.$2" /reg:$view /f &&
+      w reg add "$key" /v CurrentBuild /d "$3" /reg:$view /f &&
+      w reg add "$key" /v CurrentBuildNumber /d "$3" /reg:$view /f &&
+      w reg add "$key" /v CSDVersion /d "Service Pack $4" /reg:$view /f || return 1
+  done >/dev/null
+  w reg add 'HKLM\System\CurrentControlSet\Control\Windows' /v CSDVersion /t REG_DWORD /d $(($4 * 256)) /f >/dev/null
+}
+# seen NAME VERSIONNT SERVICE_PACK: the log of msiexec NAME gives the properties that Windows
+# Installer saw.
+seen() {
+  grep -q -a -x -F "Property(S): VersionNT = $2" "$out/$1.log" &&
+    grep -q -a -x -F "Property(S): ServicePackLevel = $3" "$out/$1.log" ||
+    fail "$1: Windows Installer did not see VersionNT $2 with ServicePackLevel $3"
+}
+original_windows=$(w winecfg -v | tr -d '\r')
+original_ver=$(w cmd /c ver | tr -d '\r')
+windows 5 0 2195 4 || fail "cannot set Windows 2000"
+msiexec floor-2000 /i "$new_msi" && fail "the package installed on Windows 2000"
+seen floor-2000 500 4
+expect_clean "refused on Windows 2000"
+# Wine's msiexec writes the message of a launch condition into no log (Windows Installer does);
+# with a user interface it shows it in a box of its own caption.
+w msiexec /i "$new_msi" /qb &
+installer=$!
+box=$(w "$probe" answer-box "Install Failed") || fail "no box told why the package did not install"
+wait $installer && fail "the package installed on Windows 2000 with a user interface"
+[ "$box" = "$floor_message" ] || fail "the box said: $box"
+expect_clean "refused on Windows 2000 with a user interface"
+windows 5 1 2600 2 || fail "cannot set Windows XP SP2"
+msiexec floor-xp-sp2 /i "$new_msi" && fail "the package installed on Windows XP SP2"
+seen floor-xp-sp2 501 2
+expect_clean "refused on Windows XP SP2"
+windows 5 1 2600 3 || fail "cannot set Windows XP SP3"
+msiexec floor-xp-sp3 /i "$new_msi" || fail "on Windows XP SP3: msiexec /i answered $?"
+seen floor-xp-sp3 501 3
+expect_installed "on Windows XP SP3" "$dll" "$version"
+windows 5 1 2600 2 || fail "cannot set Windows XP SP2"
+msiexec floor-remove-xp-sp2 /x "$new_msi" || fail "on Windows XP SP2, the installed product: msiexec /x answered $?"
+seen floor-remove-xp-sp2 501 2
+expect_clean "removed on Windows XP SP2"
+w winecfg -v "$original_windows" || fail "cannot set $original_windows back"
+[ "$(w cmd /c ver | tr -d '\r')" = "$original_ver" ] || fail "the Windows version is not $original_ver again"
+echo "floor: refused on Windows 2000 SP4 and XP SP2 with its message, installed on XP SP3 and removed on XP SP2;" \
+  "$original_windows again"
 
 # An upgrade replaces the older product; the older package then refuses to replace the newer.
 # Another add-on's key in the host's list stays through all of it.
