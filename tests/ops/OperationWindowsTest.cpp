@@ -8,6 +8,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -89,7 +90,7 @@ class ControlDc {
 };
 
 bool IsClass(HWND window, const wchar_t* name) {
-  return CompareStringOrdinal(ClassOf(window).c_str(), -1, name, -1, TRUE) == CSTR_EQUAL;
+  return _wcsicmp(ClassOf(window).c_str(), name) == 0;
 }
 
 // How a static control's style has DrawTextW treat its text.
