@@ -20,6 +20,7 @@
 #include "platform/text.h"
 #include "refhost/RefHost.h"
 #include "refhost/User.h"
+#include "tests/support/ClosingMessage.h"
 #include "tests/support/ProductLibrary.h"
 #include "tests/support/ToolWindowControls.h"
 
@@ -28,21 +29,14 @@ namespace {
 using platform::InterfacePtr;
 using refhost::Point;
 using refhost::WindowText;
+using testsupport::ClosingMessage;
 
 using GetClassObjectFunction = HRESULT(__stdcall*)(const GUID* classId, const GUID* iid, void** object);
 
 constexpr GUID kAddOnClass = {0x64AECBE0, 0xADD6, 0x429C, {0x9C, 0x60, 0x14, 0x14, 0x3B, 0xF0, 0x5A, 0x1C}};
 
-// Written here as the user reads them, not taken from the add-on.
+// Written here as the user reads it, not taken from the add-on.
 const std::string kRefused("Число повторений: целое от 1 до 1000."_cp1251);
-std::string Closing(int created, int changed) {
-  std::string text("Обработка завершена!\r\nсоздано "_cp1251);
-  text += std::to_string(created);
-  text += ", изменено "_cp1251;
-  text += std::to_string(changed);
-  text += " объектов"_cp1251;
-  return text;
-}
 
 // The key that types the character pressed and released on the focused control, through this
 // thread's message loop, whose TranslateMessage makes the character of it.
@@ -175,7 +169,7 @@ TEST_F(CountTyping, AThousandTypedMakesAThousandPasses) {
   const HWND window = Open(1);
   ToggleCopying(window);
   TypeKeyByKey(CountBox(window), L"1000");
-  EXPECT_EQ(Execute(window), std::vector<std::string>{Closing(1000, 0)});
+  EXPECT_EQ(Execute(window), std::vector<std::string>{ClosingMessage(1000, 0)});
   const auto ids = host_.ObjectIDs();
   ASSERT_EQ(ids.size(), 1001u);
   EXPECT_EQ(host_.Object(ids.back()).Shapes.at(0).Points.at(0).X, 1001.0);
@@ -183,7 +177,7 @@ TEST_F(CountTyping, AThousandTypedMakesAThousandPasses) {
   // Typed while copying is on, used in place.
   TypeKeyByKey(CountBox(window), L"12");
   ToggleCopying(window);
-  EXPECT_EQ(Execute(window), std::vector<std::string>{Closing(0, 12)});
+  EXPECT_EQ(Execute(window), std::vector<std::string>{ClosingMessage(0, 12)});
   EXPECT_EQ(host_.Object(object_).Shapes.at(0).Points.at(0).X, 13.0);
 }
 
