@@ -235,4 +235,9 @@ std::vector<Step> ParseScript(std::string_view text) {
   return steps;
 }
 
+bool ShowsExpectedError(std::string_view box, std::string_view expected) {
+  return box == expected ||
+         (box.size() == expected.size() + 1 && box.starts_with(expected) && box.back() == '.');
+}
+
 }  // namespace demo

@@ -94,4 +94,9 @@ std::optional<std::string> Cp1251Of(std::string_view utf8);
 // Every step of a script text; EScriptError names the line of the first mistake.
 std::vector<Step> ParseScript(std::string_view text);
 
+// Whether an error box shows the error that a step expects (both texts Windows-1251): the text as
+// written, or that text and the one full stop that the add-on's error display appends to a
+// message that lacks one, so that a script need not know which messages end in one.
+bool ShowsExpectedError(std::string_view box, std::string_view expected);
+
 }  // namespace demo

@@ -301,7 +301,7 @@ void ScriptedSession::Do(const RunOperation& step) {
   } else if (error) {
     if (!expectedError) {
       faults.push_back("the add-on showed the error " + Quoted(*error));
-    } else if (*error != *expectedError) {
+    } else if (!ShowsExpectedError(*error, *expectedError)) {
       faults.push_back("the add-on showed the error " + Quoted(*error) + ", not the expected " +
                        Quoted(*expectedError));
     } else {

@@ -43,7 +43,8 @@ for counts in "создано 0, изменено 7 объектов" "созд�
   "создано 2, изменено 0 объектов" "создано 1, изменено 0 объектов"; do
   expect cases transcript.txt "| $counts"
 done
-expect cases transcript.txt "the add-on showed the error expected"
+[ "$(grep -c "the add-on showed the error expected" "$output/cases/transcript.txt")" -eq 2 ] ||
+  fail "cases: not both expected errors were shown"
 expect cases transcript.txt "shape 1 of 1 of object 6 (layer shapes, label \"двойник 1\") (the add-on read it from there; 1 other object(s)"
 expect cases transcript.txt "The session ended well."
 grep -qF "FAULT" "$output/cases/transcript.txt" && fail "cases: the transcript reports faults"
@@ -57,9 +58,12 @@ expect unexpected-error transcript.txt "FAULT: the add-on showed the error \"'99
 run missing-error 1 "$map" "select all" "move 1 1 expect-error \"'1' is not a valid integer value.\""
 expect missing-error transcript.txt \
   "FAULT: the run was to show the error \"'1' is not a valid integer value.\", but the add-on showed the closing message"
+# Only the one full stop of the error display may be missing from an expected error.
+run near-error 1 "$map" "select all" "rotate 0 0 \"99999999999 0 0\" expect-error \"'99999999999' is not a valid integer value..\""
+expect near-error transcript.txt "not the expected \"'99999999999' is not a valid integer value..\""
 run far-click 1 "$map" "click 1e300 0"
 expect far-click transcript.txt "which the view's 32-bit device coordinates cannot address"
-for name in cases unexpected-error missing-error far-click; do
+for name in cases unexpected-error missing-error near-error far-click; do
   grep -A1 "^References left" "$output/$name/transcript.txt" | grep -q "^  none:" ||
     fail "$name: references were left"
 done

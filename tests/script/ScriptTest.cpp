@@ -130,6 +130,29 @@ TEST(Script, ByteOrderMarkAndExpectedErrors) {
   EXPECT_EQ(rotate.Copies, 1);
 }
 
+// The error display appends a full stop to a message without one: a script may leave it out.
+TEST(Script, ExpectedErrorWithOrWithoutTheAppendedFullStop) {
+  const struct {
+    const char* box;
+    const char* expected;
+    bool shown;
+  } cases[] = {
+      {"'x' is not a valid integer value.", "'x' is not a valid integer value.", true},
+      {"'x' is not a valid integer value.", "'x' is not a valid integer value", true},
+      {"Not found", "Not found", true},
+      {"'x' is not a valid integer value.", "'x' is not a valid integer value..", false},
+      {"'x' is not a valid integer value.", "'x' is not a valid integer", false},
+      {"'x' is not a valid integer value!", "'x' is not a valid integer value", false},
+      {"Not found", "Not found.", false},
+      {".", "", true},
+      {"", "", true},
+      {"", ".", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ShowsExpectedError(c.box, c.expected), c.shown)
+        << '"' << c.box << "\" and \"" << c.expected << '"';
+}
+
 TEST(Script, HostTextsInWindows1251) {
   EXPECT_EQ(Cp1251Of("Участок №2"), "\xD3\xF7\xE0\xF1\xF2\xEE\xEA \xB9\x32");
   EXPECT_EQ(Cp1251Of(""), "");
