@@ -26,7 +26,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -35,6 +34,7 @@
 #include "demo/MainWindow.h"
 #include "demo/MapChanges.h"
 #include "demo/MemoryLimit.h"
+#include "demo/MemoryLimitOption.h"
 #include "demo/Script.h"
 #include "demo/ScriptedSession.h"
 #include "demo/Transcript.h"
@@ -93,15 +93,16 @@ bool ParseArguments(Arguments& arguments) {
     } else if (word == L"--no-labels") {
       arguments.PictureLabels = false;
     } else if (word == L"--memory-limit" && i + 1 < count) {
-      // A whole number of megabytes, 1 to 4095.
-      const std::wstring megabytes = words[++i];
-      wchar_t* end = nullptr;
-      const unsigned long value = std::wcstoul(megabytes.c_str(), &end, 10);
-      if (megabytes.empty() || *end != L'\0' || megabytes[0] == L'-' || value < 1 || value > 4095) {
+      const std::string megabytes = Utf8(words[++i]);
+      const std::optional<std::size_t> limit = MemoryLimitBytes(megabytes);
+      if (!limit) {
+        std::fprintf(stderr,
+                     "refhost: --memory-limit takes a whole number of megabytes from 1 to %zu, not \"%s\"\n",
+                     kMaxMemoryLimitMegabytes, megabytes.c_str());
         LocalFree(words);
         return false;
       }
-      arguments.MemoryLimit = static_cast<std::size_t>(value) << 20;
+      arguments.MemoryLimit = *limit;
     } else {
       positional.push_back(word);
     }

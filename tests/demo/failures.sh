@@ -18,7 +18,7 @@ expect() {  # NAME CODE TEXT-IN-TRANSCRIPT-OR-STDERR MAP [OPTION...]
   local seen
   seen=$(cat "$output/$name.err" "$output/$name/transcript.txt" 2>/dev/null)
   if [ "$got" != "$code" ]; then echo "FAIL $name: exit code $got, not $code"; failures=1; fi
-  if ! grep -qF "$text" <<<"$seen"; then echo "FAIL $name: no \"$text\""; failures=1; fi
+  if ! grep -qF -- "$text" <<<"$seen"; then echo "FAIL $name: no \"$text\""; failures=1; fi
   if grep -qF "ended well" <<<"$seen"; then echo "FAIL $name: it says it ended well"; failures=1; fi
 }
 
@@ -35,6 +35,11 @@ expect out-of-memory 4 "error: out of memory" "$output/200k.geojson" --memory-li
 for line in "Open the map 200k.geojson" "The session FAILED."; do
   grep -qF "$line" "$output/out-of-memory/transcript.txt" || { echo "FAIL out-of-memory: no \"$line\""; failures=1; }
 done
-# A ceiling that is no number is a wrong argument.
-expect bad-limit 2 "usage:" samples/village.geojson --memory-limit lots
+# A ceiling that is no plain whole number from 1 to 4095 is a wrong argument, named.
+for limit in lots +5 " 5" 0 4096 99999999999999999999; do
+  expect "limit-$limit" 2 "--memory-limit takes a whole number of megabytes from 1 to 4095, not \"$limit\"" \
+    samples/village.geojson --memory-limit "$limit"
+  grep -qF "usage:" "$output/limit-$limit.err" || { echo "FAIL limit-$limit: no usage"; failures=1; }
+  [ -e "$output/limit-$limit" ] && { echo "FAIL limit-$limit: a refused session made its output folder"; failures=1; }
+done
 exit $failures
