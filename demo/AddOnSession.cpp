@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "demo/SessionFiles.h"
 #include "host/AUtils.h"
 #include "host/M2Records.h"
 #include "platform/Handle.h"
@@ -233,7 +234,7 @@ std::filesystem::path AddOnSession::SaveGlyph(std::int32_t id, M2Handle32 glyph,
   if (bytes.size() < 4 || length != bytes.size() - 4)
     throw ESessionError("the glyph stream's length does not match its image");
   const std::string image = bytes.substr(4);
-  const std::filesystem::path file = folder / ("glyph-" + std::to_string(id) + ".bmp");
+  const std::filesystem::path file = folder / GlyphFileName(id);
   std::ofstream(file, std::ios::binary).write(image.data(), static_cast<std::streamsize>(image.size()));
   transcript_.Line("    glyph: " + GlyphDescription(image) + ", written to " + file.filename().string());
   return file;

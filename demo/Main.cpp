@@ -11,12 +11,14 @@
 // and build its menu and toolbar; the scripted session then runs the script, the
 // interactive one opens the map in a window (demo/interactive/MapFrame.h) until its user
 // closes it; both then detach, release and uninstall the add-on and check that no reference
-// is left on either side. The scripted session's output folder receives transcript.txt, result.geojson,
-// before.svg, after.svg and the glyphs as glyph-<ID>.bmp; the transcript is written line by line as the
+// is left on either side. The scripted session's output folder receives transcript.txt, result.geojson
+// (written as result.geojson.tmp, which replaces an earlier result only once whole), before.svg, after.svg
+// and the glyphs as glyph-<ID>.bmp; the transcript is written line by line as the
 // session goes. The exit code is 0 when every step succeeded and nothing was left referenced on either side,
-// 1 when a step failed or something was left, 2 for wrong arguments, 3 when COM cannot start, 4 when memory
-// ran out, 5 when the transcript cannot be written. The interactive session prints its steps, and ends with
-// 0, 1, 2 or 3 as the scripted one.
+// 1 when an input cannot be read, a step failed or something was left, 2 for wrong arguments (among them an
+// output that is one of the inputs, refused before anything is written), 3 when COM cannot start, 4 when
+// memory ran out, 5 when the output folder cannot be made or the transcript cannot be written. The
+// interactive session prints its steps, and ends with 0, 1, 2 or 3 as the scripted one.
 #include <windows.h>
 // after windows.h
 #include <objbase.h>
@@ -37,6 +39,7 @@
 #include "demo/MemoryLimitOption.h"
 #include "demo/Script.h"
 #include "demo/ScriptedSession.h"
+#include "demo/SessionFiles.h"
 #include "demo/Transcript.h"
 #include "demo/interactive/MapFrame.h"
 #include "demo/map/GeoJson.h"
@@ -123,14 +126,20 @@ bool ParseArguments(Arguments& arguments) {
   return true;
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  if (!file) throw ESessionError("cannot read " + path.string());
-  std::string text(static_cast<std::size_t>(file.tellg()), '\0');
-  file.seekg(0);
-  if (!file.read(text.data(), static_cast<std::streamsize>(text.size())))
-    throw ESessionError("cannot read " + path.string());
-  return text;
+// The first output of the session that is the same file as one of its inputs: it would destroy
+// the input before it is read, or replace it with the session's result.
+std::optional<OutputOverInput> OutputOverAnInput(const Arguments& arguments) {
+  std::vector<SessionInput> inputs = {{"the map", arguments.Map}};
+  if (arguments.Interactive) {
+    inputs.push_back({"the library", arguments.Library});
+    if (arguments.WindowPicture.empty()) return std::nullopt;
+    const fs::path picture = arguments.WindowPicture.filename();
+    return FindOutputOverInput(inputs, arguments.WindowPicture.parent_path(),
+                               [&](const fs::path& name) { return SameNameIgnoringCase(name, picture); });
+  }
+  inputs.push_back({"the script", arguments.Script});
+  inputs.push_back({"the library", arguments.Library});
+  return FindOutputOverInput(inputs, arguments.Output, IsSessionOutputName);
 }
 
 void WriteFile(const fs::path& path, const std::string& text) {
@@ -139,11 +148,9 @@ void WriteFile(const fs::path& path, const std::string& text) {
   if (!file) throw ESessionError("cannot write " + path.string());
 }
 
-// The map as GeoJSON, feature by feature.
+// The map as GeoJSON, feature by feature; an earlier file stays whole until the new one is.
 void WriteMap(const fs::path& path, const refhost::Host& host) {
-  std::ofstream file(path, std::ios::binary);
-  refmap::WriteGeoJson(host, file);
-  if (!file.flush()) throw ESessionError("cannot write " + path.string());
+  WriteReplacing(path, [&](std::ostream& file) { refmap::WriteGeoJson(host, file); });
 }
 
 // The most memory the process has had, as the system counts it.
@@ -181,8 +188,8 @@ void DrawPictures(const Arguments& arguments, const std::vector<refhost::SharedO
   const std::optional<SetView>& view = session.View();
   const refmap::Frame frame = view ? refmap::Frame{view->MinX, view->MinY, view->MaxX, view->MaxY}
                                    : refmap::DefaultFrame(before, second);
-  WriteFile(arguments.Output / "before.svg", refmap::DrawSvg(first, frame));
-  WriteFile(arguments.Output / "after.svg", refmap::DrawSvg(second, frame));
+  WriteFile(arguments.Output / kBeforePicture, refmap::DrawSvg(first, frame));
+  WriteFile(arguments.Output / kAfterPicture, refmap::DrawSvg(second, frame));
 }
 
 // On maps of more points the host keeps no journal: it holds a record of every call, some for
@@ -224,11 +231,14 @@ bool NothingLeftHeld(const refhost::Host& host, Transcript& transcript) {
 }
 
 int Run(const Arguments& arguments) {
-  fs::create_directories(arguments.Output);
-  Transcript transcript(arguments.Output / "transcript.txt");
+  if (const std::optional<std::string> problem = MakeFolder(arguments.Output)) {
+    std::fprintf(stderr, "refhost: cannot make the output folder %s: %s\n",
+                 PathText(arguments.Output).c_str(), problem->c_str());
+    return kNoTranscript;
+  }
+  Transcript transcript(arguments.Output / kTranscriptFile);
   if (!transcript.Written()) {
-    std::fprintf(stderr, "refhost: cannot write %s\n",
-                 (arguments.Output / "transcript.txt").string().c_str());
+    std::fprintf(stderr, "refhost: cannot write %s\n", PathText(arguments.Output / kTranscriptFile).c_str());
     return kNoTranscript;
   }
   bool succeeded = true;
@@ -247,13 +257,13 @@ int Run(const Arguments& arguments) {
       try {
         transcript.Heading("Open the map " + Utf8(arguments.Map.filename().wstring()));
         const auto reading = std::chrono::steady_clock::now();
-        const refmap::MapSize size = refmap::ReadGeoJson(ReadFile(arguments.Map), host);
+        const refmap::MapSize size = refmap::ReadGeoJson(ReadWholeFile(arguments.Map), host);
         const double readMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - reading).count();
         char took[32];
         std::snprintf(took, sizeof took, "%.0f ms", readMs);
         transcript.Line("  " + SizeText(size) + ", read in " + took);
-        const std::vector<Step> steps = ParseScript(ReadFile(arguments.Script));
+        const std::vector<Step> steps = ParseScript(ReadWholeFile(arguments.Script));
         // On a larger map a run is judged from the host's counts of what it wrote.
         host.SetJournalling(size.Points <= kMaxJournalPoints);
         // The map as it was, for the pictures: a look that shares the host's points, which
@@ -273,7 +283,7 @@ int Run(const Arguments& arguments) {
 
         transcript.Heading("Save the map");
         const auto writing = std::chrono::steady_clock::now();
-        WriteMap(arguments.Output / "result.geojson", host);
+        WriteMap(arguments.Output / kResultFile, host);
         const double writeMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - writing).count();
         std::snprintf(took, sizeof took, "%.0f ms", writeMs);
@@ -337,7 +347,7 @@ int RunInteractive(const Arguments& arguments) {
     refhost::Host host;
     transcript.Heading("Open the map " + Utf8(arguments.Map.filename().wstring()));
     try {
-      transcript.Line("  " + SizeText(refmap::ReadGeoJson(ReadFile(arguments.Map), host)));
+      transcript.Line("  " + SizeText(refmap::ReadGeoJson(ReadWholeFile(arguments.Map), host)));
     } catch (const std::exception& error) {
       std::fprintf(stderr, "refhost: %s\n", error.what());
       return 1;
@@ -375,6 +385,13 @@ int main() {
   demo::Arguments arguments;
   if (!demo::ParseArguments(arguments)) {
     std::fputs(demo::kUsage, stderr);
+    return demo::kUsageError;
+  }
+  if (const std::optional<demo::OutputOverInput> clash = demo::OutputOverAnInput(arguments)) {
+    std::fprintf(stderr,
+                 "refhost: %s %s is the same file as the output %s: the session would write over it\n",
+                 clash->Input.Role.c_str(), demo::PathText(clash->Input.Path).c_str(),
+                 demo::PathText(clash->Output).c_str());
     return demo::kUsageError;
   }
   demo::SetMemoryLimit(arguments.MemoryLimit);
