@@ -10,6 +10,7 @@
 
 #include "OperationsTestSupport.h"
 #include "platform/exceptions.h"
+#include "tests/support/TurnBounds.h"
 
 namespace opstest {
 namespace {
@@ -117,6 +118,17 @@ TEST_F(RotateTest, QuarterAndHalfTurnsGoCounterClockwiseForPositiveAngles) {
     EXPECT_EQ(Texts(RunRotation(window, c.angle, c.cx, c.cy)), Names{Closing(0, 1)});
     EXPECT_NEAR(X(object), c.turnedX, 1e-12);
     EXPECT_NEAR(Y(object), c.turnedY, 1e-12);
+  }
+}
+
+TEST_F(RotateTest, DifferencesFromTheCentreOnEitherSideOfTheBoundsOfTheSquaresTurnWhole) {
+  for (const auto& c : testsupport::kTurnBoundCases) {
+    SCOPED_TRACE(c.What);
+    const auto object = AddObject({Point(c.DX, c.DY)});
+    host.SetSelection({object});
+    auto& window = OpenRotateWindow();
+    EXPECT_EQ(Texts(RunRotation(window, testsupport::kTurnBoundAngle, "0", "0")), Names{Closing(0, 1)});
+    EXPECT_TRUE(testsupport::TurnedAsTheMatrixPutsIt({X(object), Y(object)}, c));
   }
 }
 
