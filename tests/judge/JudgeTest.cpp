@@ -118,6 +118,10 @@ TEST(Judge, EachWrongResultIsReported) {
   markMoved.Shapes[1].Points[1].X += 1;
   MapObject dataLost = moved(Parcel("1"));
   dataLost.Data.clear();
+  MapObject copy = moved(Parcel("3"));
+  copy.Layer = "copies";
+  MapObject otherLayer = Parcel("2");
+  otherLayer.Layer = "roads";
   const struct {
     const char* What;
     std::vector<MapObject> After;
@@ -170,6 +174,21 @@ TEST(Judge, EachWrongResultIsReported) {
        {{}, {{"3", "1"}}},
        MoveBy(1, 1, {"1"}, 2),
        "selected object 1 has 1 copies, not 2"},
+      {"an object gone from the map",
+       {moved(Parcel("1"))},
+       {{"1"}, {}},
+       MoveBy(1, 1, {"1"}),
+       "object 2 is gone from the map"},
+      {"an object moved to another layer",
+       {moved(Parcel("1")), otherLayer},
+       {{"1"}, {}},
+       MoveBy(1, 1, {"1"}),
+       "object 2 moved to the layer \"roads\""},
+      {"a copy written after it was made",
+       {Parcel("1"), Parcel("2"), copy},
+       {{"3"}, {{"3", "1"}}},
+       MoveBy(1, 1, {"1"}, 1),
+       "copy 3 was written after it was made"},
       {"a new object without its call",
        {Parcel("1"), Parcel("2"), copyLayer},
        {{}, {}},
