@@ -85,7 +85,7 @@ const char* const kFixture = R"({"type": "FeatureCollection", "features": [
    "geometry": {"type": "MultiPolygon", "coordinates": [
      [[[20, 0, 5.5], [30, 0, 0], [30, 10, -1.25], [20, 0, 5.5]]],
      [[[40, 0], [50, 0], [50, 10], [40, 0]], [[42, 1], [44, 1], [44, 2], [42, 1]]]]}},
-  {"type": "Feature", "layer": "Местные дороги", "pointKinds": [[1, 3, 2]], "properties": {"lanes": 2},
+  {"type": "Feature", "layer": "Местные дорожки", "pointKinds": [[1, 3, 2]], "properties": {"lanes": 2},
    "geometry": {"type": "LineString", "coordinates": [[0, -5], [25.125, -5], [50, -5]]}},
   {"type": "Feature", "pointKinds": 3,
    "geometry": {"type": "MultiPoint", "coordinates": [[1, 1], [2, 2, 100]]}},
@@ -98,7 +98,7 @@ const char* const kFixture = R"({"type": "FeatureCollection", "features": [
 
 TEST(GeoJsonRead, FixtureBecomesObjectsWithStylesKindsAltitudesLayersAndAttributes) {
   Host host;
-  host.AddLayer("Местные дороги"_cp1251);  // a layer that exists already, without objects
+  host.AddLayer("Местные дорожки"_cp1251);  // a layer that exists already, without objects
 
   const MapSize added = ReadGeoJson(kFixture, host);
 
@@ -109,10 +109,11 @@ TEST(GeoJsonRead, FixtureBecomesObjectsWithStylesKindsAltitudesLayersAndAttribut
           R"(area=12.5 owners=["Иванов","Петров"] vacant=false note=null survey={"year":2020}})",
           "2: parcels | area 20,0,5.5 30,0,0 30,10,-1.25 20,0,5.5 | area 40,0 50,0 50,10 40,0 "
           "| hole 42,1 44,1 44,2 42,1 | {@id=7}",
-          "3: Местные дороги | line 0,-5 25.125,-5/3 50,-5/2 | {lanes=2}",
+          "3: Местные дорожки | line 0,-5 25.125,-5/3 50,-5/2 | {lanes=2}",
           "4: Layer 1 | point 1,1/3 | point 2,2,100/3 | {}", "5: Layer 1 | point 5,5/2 | line 6,6 7,7/3 | {}",
           R"(6: Layer 1 | {label="nothing"})"));
-  EXPECT_EQ(host.Object("3").Layer, "Местные дороги"_cp1251) << "14 characters, held in Windows-1251";
+  EXPECT_EQ(host.Object("3").Layer, "Местные дорожки"_cp1251)
+      << "15 characters, the most the host takes, held in Windows-1251";
   EXPECT_EQ(added, (MapSize{6, 10, 29}));
   EXPECT_EQ(SizeOf(host), added);
 
@@ -293,6 +294,15 @@ TEST(GeoJsonWrite, WhatGeoJsonCannotHoldIsRefusedNamingTheObject) {
       {{{{Flat(0, 0), Flat(nan, 1)}, "line"}},
        {},
        R"(object "1": shape 1, point 2: a coordinate is not a finite number)"},
+      {{{{Flat(0, 0), Flat(1, nan)}, "line"}},
+       {},
+       R"(object "1": shape 1, point 2: a coordinate is not a finite number)"},
+      {{{{Flat(infinity, 0)}, "point"}},
+       {},
+       R"(object "1": shape 1, point 1: a coordinate is not a finite number)"},
+      {{{{}, "line"}, {{Flat(0, -infinity)}, "point"}},
+       {},
+       R"(object "1": shape 2, point 1: a coordinate is not a finite number)"},
       {{{{}, "line"}, {{noAltitude}, "point"}},
        {},
        R"(object "1": shape 2, point 1: its Extra bytes hold no altitude (not a finite number))"},
