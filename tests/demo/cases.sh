@@ -68,6 +68,19 @@ for name in cases unexpected-error missing-error near-error far-click; do
     fail "$name: references were left"
 done
 
+# The host's layer identifiers are at most 15 characters of Windows-1251: a layer for new objects
+# of 15 takes the copy of a run, one of 16 is refused.
+run layer-15 0 "$map" 'new-objects-layer "копии за неделю"' "select label=квадрат" "move 1 1 copies 1"
+expect layer-15 transcript.txt 'the map project names "копии за неделю" as the layer for new objects'
+expect layer-15 transcript.txt "| создано 1, изменено 0 объектов"
+expect layer-15 result.geojson '"layer":"копии за неделю"'
+run layer-16 1 "$map" 'new-objects-layer "копии за неделю!"'
+expect layer-16 transcript.txt 'the layer "копии за неделю!" is longer than 15 characters'
+for name in layer-15 layer-16; do
+  grep -A1 "^References left" "$output/$name/transcript.txt" | grep -q "^  none:" ||
+    fail "$name: references were left"
+done
+
 run script-layer 1 "$map" 'new-objects-layer "копии ✓"'
 expect script-layer transcript.txt 'script line 1: the layer "копии ✓" has characters that Windows-1251 lacks'
 printf '%s\n' '{"type":"FeatureCollection","features":[' \
