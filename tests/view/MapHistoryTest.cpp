@@ -35,6 +35,17 @@ class MapHistoryTest : public ::testing::Test {
     }
   }
 
+  // What a run that only makes copies does: reads object 1 and makes a copy of it as it is.
+  void CopyFirst() {
+    auto* objects = host.Service<IM2MapObjects>();
+    const TM2ID id = TM2ID::From("1");
+    platform::InterfacePtr<IM2ShapeList> shapes;
+    ASSERT_EQ(objects->GetObjectShapes(&id, shapes.Out()), S_OK);
+    const TM2ID layer = TM2ID::From(refhost::kDefaultLayer);
+    TM2ID created{};
+    ASSERT_EQ(objects->CreateObject(&layer, shapes.Get(), &created), S_OK);
+  }
+
   std::size_t PointsOfFirst() { return host.Object("1").Shapes[0].Points.size(); }
 
   refhost::Host host;
@@ -59,6 +70,20 @@ TEST_F(MapHistoryTest, EachRunThatWroteIsOneStepBack) {
   EXPECT_FALSE(history.Modified()) << "back at the map as read";
   EXPECT_FALSE(history.Undo());
   EXPECT_EQ(history.Current().size(), 2u);
+  EXPECT_TRUE(host.AllReleased()) << host.HeldReferencesText();
+}
+
+TEST_F(MapHistoryTest, ARunThatOnlyMadeCopiesIsOneStepBack) {
+  MapHistory history(host);
+  CopyFirst();
+  CopyFirst();
+  EXPECT_TRUE(history.NoticeWrites());
+  EXPECT_EQ(history.Steps(), 1u);
+  EXPECT_TRUE(history.Modified());
+  ASSERT_TRUE(history.Undo());
+  EXPECT_EQ(host.ObjectIDs(), (std::vector<std::string>{"1", "2"})) << "the copies are gone";
+  EXPECT_FALSE(history.CanUndo());
+  EXPECT_FALSE(history.Modified());
   EXPECT_TRUE(host.AllReleased()) << host.HeldReferencesText();
 }
 
