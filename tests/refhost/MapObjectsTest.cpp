@@ -109,6 +109,27 @@ TEST_F(MapObjectsTest, RestoredMapDropsLaterObjectsAndKeepsNumbering) {
   EXPECT_EQ(host.Object("3").Layer, "copies");
 }
 
+// A kept map from elsewhere, in layers that this host lacks: they are added, and take new
+// objects as any layer of the map does.
+TEST_F(MapObjectsTest, RestoreAddsTheLayersThatTheHostLacks) {
+  const auto shape = [](double x) {
+    return SharedShape{std::make_shared<const std::vector<TM2Point>>(std::vector{Point(x, 0)}), "point"};
+  };
+  host.RestoreObjects({{"1", "roads", {shape(1)}, nullptr},
+                       {"2", "wells", {shape(2)}, nullptr},
+                       {"3", "roads", {shape(3)}, nullptr},
+                       {"4", std::string(kDefaultLayer), {shape(4)}, nullptr}});
+  EXPECT_EQ(host.ObjectIDs(), (std::vector<std::string>{"1", "2", "3", "4"}));
+  for (const std::string_view layer : {std::string_view("roads"), std::string_view("wells"), kDefaultLayer}) {
+    SCOPED_TRACE(std::string(layer));
+    EXPECT_TRUE(host.HasLayer(layer));
+    const auto id = TM2ID::From(layer);
+    TM2ID created{};
+    EXPECT_EQ(Objects()->CreateObject(&id, ShapesOf("1").Get(), &created), S_OK);
+    EXPECT_EQ(host.Object(created.Text()).Layer, layer);
+  }
+}
+
 TEST_F(MapObjectsTest, RestoreRefusesObjectsNotNumberedInOrder) {
   host.AddObject(kDefaultLayer, {{{Point(0, 0)}, "point"}});
   host.AddObject(kDefaultLayer, {{{Point(1, 1)}, "point"}});
