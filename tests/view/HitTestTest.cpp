@@ -64,6 +64,26 @@ TEST_F(HitTestTest, PointUnderTheCursor) {
   for (const Case& c : cases) EXPECT_EQ(At(c.X, c.Y), c.Expected) << c.X << ", " << c.Y;
 }
 
+// Of objects as near to the point, the one drawn last, on top of the others, is hit: the window
+// draws in map order.
+TEST_F(HitTestTest, TiesGoToTheObjectDrawnLast) {
+  objects.push_back({"5", "points", {ShapeOf({Point(20, 80)}, "point")}, {}});  // on the well
+  objects.push_back({"6", "points", {ShapeOf({Point(23, 80)}, "point")}, {}});
+  objects.push_back({"7", "parcels", {ShapeOf(Square(5, 5, 15, 15), "area")}, {}});  // on the parcel
+  bounds = BoundsOfObjects(objects);
+  struct Case {
+    double X, Y;
+    std::size_t Expected;
+  };
+  const Case cases[] = {
+      {20, 80, 4},    // on both wells
+      {21.5, 80, 5},  // 1.5 from both wells and from the point beside them
+      {10, 10, 6},    // in both areas
+      {50, 10, 0},    // in the parcel alone
+  };
+  for (const Case& c : cases) EXPECT_EQ(At(c.X, c.Y), c.Expected) << c.X << ", " << c.Y;
+}
+
 TEST_F(HitTestTest, RubberBandTouchingGeometry) {
   struct Case {
     refmap::Frame Rect;
