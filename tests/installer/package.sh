@@ -107,7 +107,7 @@ cat "$out/package-applied-inactive.txt"
 
 # Values that would name other keys, or no choice of the two, are refused before anything is
 # written.
-for property in 'APPLIEDID=a\b' 'APPLIEDID=\' 'APPLIEDID=x[1]' 'ACTIVE=2' 'ACTIVE=yes'; do
+for property in 'APPLIEDID=a\b' 'APPLIEDID=\' 'APPLIEDID=x[1]' 'APPLIEDID=[' 'APPLIEDID=]' 'ACTIVE=2' 'ACTIVE=yes'; do
   msiexec refused /i "$new_msi" "$property" && fail "$property was accepted"
   expect_clean "$property refused"
 done
