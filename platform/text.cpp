@@ -16,6 +16,16 @@ std::string Utf8ToCp1251(std::string_view utf8) {
   return out;
 }
 
+std::string NotUtf8Bytes(std::string_view text, const NotUtf8& found) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown = found.Size == 1 ? "the byte" : "the bytes";
+  for (const char c : text.substr(found.Offset, found.Size)) {
+    const auto byte = static_cast<unsigned char>(c);
+    shown += {' ', kHex[byte >> 4], kHex[byte & 0xF]};
+  }
+  return shown;
+}
+
 namespace {
 
 void AppendUtf8(std::string& out, char32_t cp) {

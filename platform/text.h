@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,21 +44,69 @@ constexpr int CodePointToCp1251(char32_t cp) {
   return -1;
 }
 
-// Decodes one UTF-8 sequence at text[pos], advancing pos; U+FFFD for a malformed one.
+// What NextCodePoint gives for bytes that are no UTF-8: no character has this value.
+inline constexpr char32_t kNotUtf8 = 0xFFFF'FFFF;
+
+// Decodes one UTF-8 sequence at text[pos] strictly (RFC 3629: the shortest form only, no
+// surrogates, nothing above U+10FFFF), advancing pos past it. Bytes that are no UTF-8 (a
+// stray continuation byte, C0, C1, F5 to FF, an overlong form, a surrogate, a sequence cut
+// short) give kNotUtf8, pos then past the longest start of a valid sequence there, at least
+// one byte, as Unicode counts the replacements of a malformed text.
 constexpr char32_t NextCodePoint(std::string_view text, std::size_t& pos) {
-  const auto lead = static_cast<unsigned char>(text[pos++]);
+  const auto byteAt = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+  const unsigned char lead = byteAt(pos++);
   if (lead < 0x80) return lead;
-  int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-  if (extra < 0) return 0xFFFD;
+  int extra = 0;
+  // The range of the byte after the lead, narrower where the lead alone would allow overlong
+  // forms (E0, F0), surrogates (ED) or code points above U+10FFFF (F4).
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    extra = 1;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    extra = 2;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    extra = 3;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return kNotUtf8;
+  }
   char32_t cp = lead & (0x3F >> extra);
-  for (; extra > 0; --extra) {
-    if (pos >= text.size() || (static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80) return 0xFFFD;
-    cp = (cp << 6) | (static_cast<unsigned char>(text[pos++]) & 0x3F);
+  for (; extra > 0; --extra, low = 0x80, high = 0xBF) {
+    if (pos >= text.size() || byteAt(pos) < low || byteAt(pos) > high) return kNotUtf8;
+    cp = (cp << 6) | (byteAt(pos++) & 0x3F);
   }
   return cp;
 }
 
-// Runtime conversions. Characters that Windows-1251 lacks become '?', as Windows does.
+// Where a text first is no UTF-8: the offset of the bytes and how many NextCodePoint takes
+// as one malformed sequence.
+struct NotUtf8 {
+  std::size_t Offset = 0;
+  std::size_t Size = 0;
+};
+
+constexpr std::optional<NotUtf8> FindNotUtf8(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    const std::size_t start = pos;
+    if (NextCodePoint(text, pos) == kNotUtf8) return NotUtf8{start, pos - start};
+  }
+  return std::nullopt;
+}
+
+// "the byte C1", "the bytes E2 82": the malformed bytes that FindNotUtf8 found, for an error
+// message that stays UTF-8 itself.
+std::string NotUtf8Bytes(std::string_view text, const NotUtf8& found);
+
+// Runtime conversions. Characters that Windows-1251 lacks become '?', as Windows does; so does
+// each malformed sequence of a UTF-8 text, which the readers of files refuse before.
 std::string Utf8ToCp1251(std::string_view utf8);
 std::string Cp1251ToUtf8(std::string_view cp1251);
 std::u16string Cp1251ToUtf16(std::string_view cp1251);
@@ -93,7 +142,9 @@ struct Cp1251Literal {
     std::array<char, kSize + 1> bytes{};
     std::size_t pos = 0;
     for (std::size_t i = 0; i < kSize; ++i) {
-      const int byte = CodePointToCp1251(NextCodePoint(Text.View(), pos));
+      const char32_t cp = NextCodePoint(Text.View(), pos);
+      if (cp == kNotUtf8) throw "the literal is not UTF-8";  // a compile error
+      const int byte = CodePointToCp1251(cp);
       if (byte < 0) throw "character has no Windows-1251 form";  // a compile error
       bytes[i] = static_cast<char>(byte);
     }
