@@ -157,8 +157,7 @@ std::optional<std::string> Cp1251Of(std::string_view utf8) {
   for (std::size_t pos = 0; pos < utf8.size();) {
     const char32_t cp = platform::NextCodePoint(utf8, pos);
     const int byte = platform::CodePointToCp1251(cp);
-    // U+FFFD stands for a malformed sequence, and Windows-1251 has no such character anyway.
-    if (byte < 0) return std::nullopt;
+    if (byte < 0) return std::nullopt;  // kNotUtf8 too: no byte of the code page stands for it
     text += static_cast<char>(byte);
   }
   return text;
@@ -204,6 +203,9 @@ std::vector<Step> ParseScript(std::string_view text) {
     const std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     ++number;
+    if (const auto malformed = platform::FindNotUtf8(line))
+      Fail(number, "not valid UTF-8 at byte " + std::to_string(malformed->Offset + 1) + " of the line (" +
+                       platform::NotUtf8Bytes(line, *malformed) + ")");
     std::vector<std::string> split;
     try {
       split = SplitWords(line);

@@ -9,8 +9,9 @@
 //   view 0 0 500 300                     the map region that the view and the pictures show
 //
 // Numbers are written with a '.'; the user types them with the decimal separator of the
-// user's locale. A script may start with a UTF-8 byte-order mark. Texts that reach the host
-// (layer names, the angle, an expected error) must be Windows-1251 characters.
+// user's locale. A script is UTF-8 and may start with a byte-order mark; a line that is not
+// UTF-8 is refused. Texts that reach the host (layer names, the angle, an expected error) must
+// be Windows-1251 characters.
 #pragma once
 
 #include <optional>
@@ -88,7 +89,8 @@ struct Step {
 // The words of one line: blanks separate, double quotes group, '#' outside quotes ends it.
 std::vector<std::string> SplitWords(std::string_view line);
 
-// A UTF-8 text as the host holds it, in Windows-1251; nullopt when a character is not there.
+// A UTF-8 text as the host holds it, in Windows-1251; nullopt when a character is not there,
+// or the text is no UTF-8.
 std::optional<std::string> Cp1251Of(std::string_view utf8);
 
 // Every step of a script text; EScriptError names the line of the first mistake.

@@ -2,6 +2,7 @@
 // message naming the line for each kind of mistake.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <variant>
 
@@ -86,7 +87,9 @@ TEST(Script, MistakesNameTheirLine) {
       {"\xEF\xBB\xBF\xEF\xBB\xBFmove 1 2", "script line 1: unknown command '\xEF\xBB\xBFmove'"},
       {"new-objects-layer \"копии ✓\"",
        "script line 1: the layer \"копии ✓\" has characters that Windows-1251 lacks"},
-      {"select layer \xFF", "script line 1: the layer \"\xFF\" has characters that Windows-1251 lacks"},
+      {"new-objects-layer \"\xC2\x80\"",
+       "script line 1: the layer \"\xC2\x80\" has characters that Windows-1251 lacks"},  // U+0080, valid
+                                                                                         // UTF-8
       {"rotate 0 0 \"1 2 3\u2032\"",
        "script line 1: the angle \"1 2 3\u2032\" has characters that Windows-1251 lacks"},
       {"move 1 2 expect-error \"a → b\"",
@@ -114,6 +117,58 @@ TEST(Script, MistakesNameTheirLine) {
       EXPECT_STREQ(error.what(), c.Message);
     }
   }
+}
+
+// Each malformed sequence refused on every kind of line, naming the line and the bytes; the
+// same place holding a valid character reads as before.
+TEST(Script, ALineThatIsNotUtf8IsRefusedNamingTheLineAndTheBytes) {
+  const struct {
+    const char* Bytes;
+    const char* Shown;
+  } sequences[] = {
+      {"\x80", "the byte 80"},         {"\xC0\x80", "the byte C0"},     {"\xC1\x81", "the byte C1"},
+      {"\xE0\x9F\xBF", "the byte E0"}, {"\xED\xA0\x80", "the byte ED"}, {"\xF4\x90\x80\x80", "the byte F4"},
+      {"\xF8\x88", "the byte F8"},     {"\xFF", "the byte FF"},         {"\xE2\x82", "the bytes E2 82"},
+      {"\xD0", "the byte D0"},
+  };
+  const struct {
+    const char* Before;  // the line up to the sequence
+    const char* After;
+  } lines[] = {
+      {"new-objects-layer \"", "bc\""},
+      {"select layer ", ""},
+      {"select label=", ""},
+      {"rotate 0 0 \"1 2 3", "\""},
+      {"move 1 2 expect-error \"", "\""},
+      {"move 1 2 # ", ""},
+      {"# ", ""},
+      {"", "move 1 2"},
+  };
+  for (const auto& sequence : sequences) {
+    for (const auto& line : lines) {
+      const std::string script =
+          std::string("\xEF\xBB\xBFmove 0 0\n\n") + line.Before + sequence.Bytes + line.After;
+      SCOPED_TRACE(script);
+      try {
+        ParseScript(script);
+        ADD_FAILURE() << "no error";
+      } catch (const EScriptError& error) {
+        EXPECT_EQ(error.what(), "script line 3: not valid UTF-8 at byte " +
+                                    std::to_string(std::strlen(line.Before) + 1) + " of the line (" +
+                                    sequence.Shown + ")");
+      }
+    }
+  }
+  // The edges of the valid forms: those Windows-1251 has reach the host, every one a property text.
+  const std::vector<Step> steps = ParseScript(
+      "new-objects-layer \"\x7F\xC2\xA0\xE2\x84\x96\"\n"
+      "select label=\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF\n");
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(std::get<SetNewObjectsLayer>(steps[0].Action).Layer, "\x7F\xC2\xA0\xE2\x84\x96");
+  EXPECT_EQ(Cp1251Of(std::get<SetNewObjectsLayer>(steps[0].Action).Layer), "\x7F\xA0\xB9");
+  EXPECT_EQ(std::get<Select>(steps[1].Action).PropertyTexts.at(0).second,
+            "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF");
+  EXPECT_EQ(Cp1251Of("\xC1\x81"), std::nullopt) << "an overlong 'A' is no 'A'";
 }
 
 TEST(Script, ByteOrderMarkAndExpectedErrors) {
