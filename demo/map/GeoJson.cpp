@@ -317,9 +317,12 @@ std::string FeatureName(const Json& feature, std::size_t index) {
 
 // The document as nlohmann's own parser builds it, but for the array "features" of the
 // top-level object: each of its elements is read into an object as soon as it is complete,
-// and dropped, so that the tree of a large map never exists as a whole. What is wrong with a
-// feature is kept until the text has been parsed to its end: a text that is not JSON is
-// reported as such first, and then the first feature that is wrong, as a whole tree would be.
+// and dropped, so that the tree of a large map never exists as a whole. What is wrong with the
+// text itself stops the parse where it is found, naming the place: a member named twice in one
+// object (nlohmann would keep the last, and lose what came before), bytes that are no UTF-8.
+// What is wrong with a feature is kept until the text has been parsed to its end: a text that
+// is not JSON is reported as such first, and then the first feature that is wrong, as a whole
+// tree would be.
 class FeatureStream {
  public:
   using number_integer_t = Json::number_integer_t;
@@ -327,6 +330,8 @@ class FeatureStream {
   using number_float_t = Json::number_float_t;
   using string_t = Json::string_t;
   using binary_t = Json::binary_t;
+
+  explicit FeatureStream(std::string_view text) : text_(text) {}
 
   bool null() { return Put(nullptr); }
   bool boolean(bool value) { return Put(value); }
@@ -336,7 +341,7 @@ class FeatureStream {
   bool string(string_t& value) { return Put(std::move(value)); }
   bool binary(binary_t& value) { return Put(Json::binary(std::move(value))); }
   bool start_object(std::size_t) {
-    nextIsFeatures_ = false;
+    nextIsFeatures_ = valuePending_ = false;
     open_.push_back(Place(Json::object()));
     return true;
   }
@@ -344,34 +349,41 @@ class FeatureStream {
     Json* array = Place(Json::array());
     if (nextIsFeatures_) {
       features_ = array;
-      objects_.clear();
-      fault_.reset();
-      count_ = 0;
       streamed_ = true;
     }
-    nextIsFeatures_ = false;
+    nextIsFeatures_ = valuePending_ = false;
     open_.push_back(array);
     return true;
   }
   bool key(string_t& name) {
+    const auto [member, added] = open_.back()->get_ref<Json::object_t&>().emplace(name, nullptr);
+    if (!added) return Stop(Here() + ": the member \"" + name + "\" appears twice");
     nextIsFeatures_ = open_.size() == 1 && name == "features";
-    if (nextIsFeatures_) streamed_ = false;
-    member_ = &(*open_.back())[name];
+    valuePending_ = true;
+    member_ = &member->second;
     return true;
   }
   bool end_object() { return Close(); }
   bool end_array() { return Close(); }
+  // Bytes that are no UTF-8 stop nlohmann's lexer where they are, inside a string or not.
   template <class Exception>
-  bool parse_error(std::size_t, const std::string&, const Exception& error) {
-    throw error;
+  bool parse_error(std::size_t position, const std::string&, const Exception& error) {
+    // Every sequence that starts before the position ends within three bytes after it.
+    const std::string_view read = text_.substr(0, position + 3);
+    const auto malformed = platform::FindNotUtf8(read);
+    if (!malformed || malformed->Offset >= position) throw error;
+    std::string what = "not valid UTF-8 at byte " + std::to_string(malformed->Offset + 1) + " (" +
+                       platform::NotUtf8Bytes(read, *malformed) + ")";
+    if (!open_.empty() && open_.back()->is_object() && !valuePending_) what = "a member's name is " + what;
+    const std::string here = Here();
+    return Stop(here.empty() ? what : here + ": " + what);
   }
 
+  // What stopped the parse, when something did.
+  const std::optional<std::string>& Stopped() const { return stopped_; }
   const Json& Document() const { return document_; }
-  // Whether the document's "features" were read here: its last member of that name is an array.
-  bool Streamed() const {
-    const Json* features = MemberOf(document_, "features");
-    return streamed_ && features && features->is_array();
-  }
+  // Whether the document's "features" were read here: that member is an array.
+  bool Streamed() const { return streamed_; }
   std::vector<PendingObject> TakeObjects() {
     if (fault_) throw EMapFormat(*fault_);
     return std::move(objects_);
@@ -381,7 +393,7 @@ class FeatureStream {
   template <class Value>
   bool Put(Value&& value) {
     Place(Json(std::forward<Value>(value)));
-    nextIsFeatures_ = false;
+    nextIsFeatures_ = valuePending_ = false;
     Completed();
     return true;
   }
@@ -390,8 +402,14 @@ class FeatureStream {
     // Members added to the document later may move the array: it is not looked at again.
     if (open_.back() == features_) features_ = nullptr;
     open_.pop_back();
+    valuePending_ = false;
     Completed();
     return true;
+  }
+
+  bool Stop(std::string what) {
+    stopped_ = std::move(what);
+    return false;
   }
 
   Json* Place(Json value) {
@@ -425,21 +443,55 @@ class FeatureStream {
     features_->erase(features_->size() - 1);
   }
 
+  // Where the parser is, as the faults of a feature name it: "feature 3 (\"id\": 7) at
+  // properties.name", or "the document at meta" outside the features; empty outside the
+  // document's object.
+  std::string Here() const {
+    if (open_.empty()) return {};
+    const bool inFeatures = features_ && open_.size() >= 2 && open_[1] == features_;
+    if (inFeatures && open_.size() == 2) return "feature " + std::to_string(count_ + 1);
+    std::string here = inFeatures                       ? FeatureName(features_->back(), count_)
+                       : TypeOf(document_) == "Feature" ? FeatureName(document_, 0)
+                                                        : std::string("the document");
+    const std::string path = PathFrom(inFeatures ? 2 : 0);
+    return path.empty() ? here : here + " at " + path;
+  }
+
+  // The members and elements being read, from the open value at that depth down.
+  std::string PathFrom(std::size_t depth) const {
+    std::string path;
+    for (std::size_t d = depth; d < open_.size(); ++d) {
+      const Json& value = *open_[d];
+      const bool innermost = d + 1 == open_.size();
+      if (value.is_array()) {
+        path += '[' + std::to_string(innermost ? value.size() : value.size() - 1) + ']';
+      } else if (!innermost || valuePending_) {
+        // Names are unique, so the member being read is the last one added.
+        if (!path.empty()) path += '.';
+        path += value.get_ref<const Json::object_t&>().back().first;
+      }
+    }
+    return path;
+  }
+
+  std::string_view text_;
   Json document_;
-  std::vector<Json*> open_;  // the arrays and objects being read, outermost first
-  Json* member_ = nullptr;   // where the value after the last key goes
+  std::vector<Json*> open_;    // the arrays and objects being read, outermost first
+  Json* member_ = nullptr;     // where the value after the last key goes
+  bool valuePending_ = false;  // a key was read, its value not yet begun
   bool nextIsFeatures_ = false;
   Json* features_ = nullptr;  // while it is being read
   bool streamed_ = false;
   std::size_t count_ = 0;
   std::vector<PendingObject> objects_;
   std::optional<std::string> fault_;
+  std::optional<std::string> stopped_;
 };
 
 std::vector<PendingObject> ReadDocument(std::string_view text) {
   if (const auto at = TooDeepAt(text, kMaxNesting))
     throw EMapFormat("the text " + NestedTooDeep(kMaxNesting) + ", at byte " + std::to_string(*at + 1));
-  FeatureStream stream;
+  FeatureStream stream(text);
   try {
     Json::sax_parse(text.begin(), text.end(), &stream);
   } catch (const Json::parse_error& error) {
@@ -447,6 +499,7 @@ std::vector<PendingObject> ReadDocument(std::string_view text) {
   } catch (const Json::exception& error) {
     throw EMapFormat(std::string("not valid JSON: ") + error.what());
   }
+  if (const auto& stopped = stream.Stopped()) throw EMapFormat(*stopped);
   const Json& document = stream.Document();
   const std::string_view type = TypeOf(document);
   if (type == "Feature") {

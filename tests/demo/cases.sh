@@ -89,5 +89,23 @@ printf '%s\n' '{"type":"FeatureCollection","features":[' \
 run map-layer 1 "$output/layer.geojson" "select all"
 expect map-layer transcript.txt 'feature 2 at layer: a layer "слой ✓" has characters that Windows-1251 lacks'
 
+# Bytes that are no UTF-8, and a member named twice: refused with the place named, and the
+# transcript, which shows the error, stays UTF-8.
+run script-utf8 1 "$map" "select all" $'new-objects-layer "\xc1\x81bc"'
+expect script-utf8 transcript.txt 'script line 2: not valid UTF-8 at byte 20 of the line (the byte C1)'
+printf '%s\n' '{"type":"FeatureCollection","features":[' \
+  '{"type":"Feature","layer":"shapes","geometry":{"type":"Point","coordinates":[1,2]}},' \
+  $'{"type":"Feature","layer":"\xc0\x80","geometry":null}]}' >"$output/utf8.geojson"
+run map-utf8 1 "$output/utf8.geojson" "select all"
+expect map-utf8 transcript.txt 'feature 2 at layer: not valid UTF-8 at byte 154 (the byte C0)'
+printf '%s\n' '{"type":"FeatureCollection","features":[' \
+  '{"type":"Feature","layer":"shapes","geometry":{"type":"Point","coordinates":[1,2]}}],"type":"Feature"}' \
+  >"$output/twice.geojson"
+run map-twice 1 "$output/twice.geojson" "select all"
+expect map-twice transcript.txt 'the document: the member "type" appears twice'
+for name in script-utf8 map-utf8 map-twice; do
+  iconv -f UTF-8 -t UTF-8 "$output/$name/transcript.txt" >/dev/null 2>&1 || fail "$name: the transcript is not UTF-8"
+done
+
 [ "$failures" -eq 0 ] && echo "the sessions ended as expected"
 exit $((failures > 0))

@@ -419,8 +419,122 @@ TEST(GeoJsonRead, TextsThatAreNoFeaturesAreRefused) {
   }
 }
 
+// Raw bytes that are no UTF-8, at every place where the reader takes text from the file (the
+// layer and style reach the host in Windows-1251, properties become labels in UTF-16), and
+// where it takes none: each refused naming the feature and member, or the document's member,
+// and the bytes, with nothing added.
+TEST(GeoJsonRead, TextThatIsNotUtf8IsRefusedNamingTheFeatureAndMember) {
+  const struct {
+    const char* Bytes;
+    const char* Shown;
+  } sequences[] = {
+      {"\xC1\x81", "the byte C1"},
+      {"\xC0\x80", "the byte C0"},
+      {"\xE0\x80\xAF", "the byte E0"},
+      {"\xED\xA0\x80", "the byte ED"},
+      {"\xF4\x90\x80\x80", "the byte F4"},
+      {"\xF8\x88\x80\x80\x80", "the byte F8"},
+      {"\x80", "the byte 80"},
+      {"\xFF", "the byte FF"},
+      {"\xE2\x82", "the bytes E2 82"},
+  };
+  const std::string first = R"({"type":"Feature","layer":"first","geometry":null})";
+  const auto collection = [&](const std::string& feature) {
+    return R"({"type":"FeatureCollection","features":[)" + first + "," + feature + "]}";
+  };
+  const struct {
+    std::string Text;   // with @ for the sequence
+    const char* Place;  // what the message says before "not valid UTF-8"
+  } places[] = {
+      {collection(R"({"type":"Feature","layer":"A@bc","geometry":null})"), "feature 2 at layer: "},
+      {collection(R"({"type":"Feature","geometry":{"type":"LineString","shapeStyle":"@","coordinates":[]}})"),
+       "feature 2 at geometry.shapeStyle: "},
+      {collection(R"({"type":"Feature","id":"A","properties":{"label":"x@"}})"),
+       R"(feature 2 ("id": "A") at properties.label: )"},
+      {collection(R"({"type":"Feature","properties":{"list":[1,{"a":"@"}]}})"),
+       "feature 2 at properties.list[1].a: "},
+      {collection(R"({"type":"Feature","properties":{"ok":1,"@":2}})"),
+       "feature 2 at properties: a member's name is "},
+      {collection(R"({"type":"Feature","id":"@"})"), "feature 2 at id: "},
+      {collection(R"({"type":"Feature","geometry":{"type":"Point","coordinates":[0,@]}})"),
+       "feature 2 at geometry.coordinates[1]: "},
+      {collection("@"), "feature 2: "},
+      {R"({"type":"FeatureCollection","name":"@","features":[]})", "the document at name: "},
+      {R"({"type":"Feature","layer":"@"})", "feature 1 at layer: "},
+      {R"({"type":"FeatureCollection","features":[)" + first + "]}\n@", ""},
+  };
+  for (const auto& sequence : sequences) {
+    for (const auto& place : places) {
+      std::string text = place.Text;
+      const std::size_t at = text.find('@');
+      text.replace(at, 1, sequence.Bytes);
+      SCOPED_TRACE(text);
+      Host host;
+      EXPECT_EQ(ReadFailure(text, host), place.Place + std::string("not valid UTF-8 at byte ") +
+                                             std::to_string(at + 1) + " (" + sequence.Shown + ")");
+      EXPECT_TRUE(host.ObjectIDs().empty());
+      EXPECT_FALSE(host.HasLayer("first"));
+    }
+  }
+}
+
+// The edges of the valid forms: properties keep every one byte for byte, and a layer holds
+// those that Windows-1251 has.
+TEST(GeoJsonRead, EveryValidCharacterIsKeptAsBefore) {
+  const std::string edges =
+      "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF";
+  Host host;
+  const std::string layer = "\x7F\xC2\xA0\xE2\x84\x96";  // U+007F, U+00A0 and U+2116
+  ReadGeoJson(R"({"type":"Feature","layer":")" + layer + R"(","properties":{")" + edges + R"(":")" + edges +
+                  R"("},"geometry":null})",
+              host);
+  const MapObject object = host.Object(host.ObjectIDs().at(0));
+  EXPECT_EQ(object.Layer, "\x7F\xA0\xB9");
+  EXPECT_EQ(object.Data, (Attributes{{edges, "\"" + edges + "\""}}));
+  EXPECT_EQ(PropertyText(object.Data, edges), edges);
+}
+
+// A member named twice in one object would keep only its last value, and lose what the first
+// held (two features, or a whole map): refused wherever it is, naming the member and its place.
+TEST(GeoJsonRead, AMemberNamedTwiceIsRefusedNamingTheMemberAndItsPlace) {
+  const std::string a = R"({"type":"Feature","geometry":{"type":"Point","coordinates":[0,0]}})";
+  const auto collection = [&](const std::string& feature) {
+    return R"({"type":"FeatureCollection","features":[)" + a + "," + feature + "]}";
+  };
+  const struct {
+    std::string Text;
+    const char* Message;
+  } cases[] = {
+      {R"({"type":"FeatureCollection","features":[)" + a + "," + a + R"(],"type":"Feature"})",
+       R"(the document: the member "type" appears twice)"},
+      {R"({"type":"FeatureCollection","features":[)" + a + "," + a + R"(],"features":[]})",
+       R"(the document: the member "features" appears twice)"},
+      {R"({"type":"FeatureCollection","meta":{"a":1,"a":1},"features":[]})",
+       R"(the document at meta: the member "a" appears twice)"},
+      {collection(R"({"type":"Feature","geometry":null,"type":"Feature"})"),
+       R"(feature 2: the member "type" appears twice)"},
+      {collection(
+           R"({"type":"Feature","geometry":{"type":"Point","coordinates":[0,0],"coordinates":[1,1]}})"),
+       R"(feature 2 at geometry: the member "coordinates" appears twice)"},
+      {collection(R"({"type":"Feature","geometry":{"type":"GeometryCollection","geometries":[)"
+                  R"({"type":"Point","coordinates":[0,0]},{"type":"Point","type":"LineString"}]}})"),
+       R"(feature 2 at geometry.geometries[1]: the member "type" appears twice)"},
+      {collection(R"({"type":"Feature","id":7,"properties":{"name":"a","na\u006de":"b"}})"),
+       R"(feature 2 ("id": 7) at properties: the member "name" appears twice)"},
+      {collection(R"({"type":"Feature","properties":{"v":[{"x":1,"x":2}]}})"),
+       R"(feature 2 at properties.v[0]: the member "x" appears twice)"},
+      {R"({"type":"Feature","layer":"a","geometry":null,"layer":"b"})",
+       R"(feature 1: the member "layer" appears twice)"},
+  };
+  for (const auto& c : cases) {
+    Host host;
+    EXPECT_EQ(ReadFailure(c.Text, host), c.Message) << c.Text;
+    EXPECT_TRUE(host.ObjectIDs().empty()) << c.Text;
+  }
+}
+
 // The features of a collection are read one at a time, each dropped once read: what comes
-// out is what the whole document says, wherever its members are and however often named.
+// out is what the whole document says, wherever its members are.
 TEST(GeoJsonRead, FeaturesReadOneAtATimeGiveWhatTheWholeDocumentSays) {
   const auto feature = [](const std::string& label) {
     return R"({"type":"Feature","geometry":null,"properties":{"label":")" + label +
@@ -434,11 +548,11 @@ TEST(GeoJsonRead, FeaturesReadOneAtATimeGiveWhatTheWholeDocumentSays) {
   } cases[] = {
       {R"({"features":[)" + a + "," + b + R"(],"type":"FeatureCollection"})", {"a", "b"}, ""},
       {R"({"type":"FeatureCollection","features":[)" + a + R"(],"features":[)" + b + "," + c + "]}",
-       {"b", "c"},
-       ""},
+       {},
+       R"(the document: the member "features" appears twice)"},
       {R"({"type":"FeatureCollection","features":[)" + c + R"(],"meta":{"features":[5]}})", {"c"}, ""},
       {R"({"type":"Feature","features":[5],"geometry":null,"properties":{"label":"a"}})", {"a"}, ""},
-      {R"({"type":"FeatureCollection","features":[)" + a + R"(],"features":5})",
+      {R"({"type":"FeatureCollection","features":5})",
        {},
        R"(a FeatureCollection needs "features": an array)"},
       {R"({"type":"FeatureCollection","features":[)" + a + R"(,{"type":"X"},5]})", {}, "feature 2: "},
