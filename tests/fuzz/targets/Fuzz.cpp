@@ -269,13 +269,19 @@ void CheckNumbers(const demo::Step& step, const std::string& where) {
   }
 }
 
-// The line of the text with that number, counted from 1.
-std::string_view LineOf(std::string_view text, int number) {
+// The script's lines as the parser counts them: after the byte-order mark that it strips.
+std::string_view ScriptLines(std::string_view text) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  return text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text;
+}
+
+// The line with that number, counted from 1.
+std::string_view LineOf(std::string_view lines, int number) {
   for (int line = 1; line < number; ++line) {
-    const std::size_t end = text.find('\n');
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    const std::size_t end = lines.find('\n');
+    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
   }
-  return text.substr(0, text.find('\n'));
+  return lines.substr(0, lines.find('\n'));
 }
 
 }  // namespace
@@ -388,7 +394,7 @@ void FuzzScript(const std::uint8_t* data, std::size_t size) {
       const std::string where = "line " + std::to_string(step.Line);
       if (step.Line <= previous) Finding(where + " after line " + std::to_string(previous));
       previous = step.Line;
-      const std::string_view line = LineOf(text, step.Line);
+      const std::string_view line = LineOf(ScriptLines(text), step.Line);
       if (line.substr(0, step.Text.size()) != step.Text || step.Text.empty() ||
           line.substr(step.Text.size()).find_first_not_of(" \t\r") != std::string_view::npos)
         Finding(where + ": the text " + Shown(step.Text) + " of the line " + Shown(line));
