@@ -1,13 +1,16 @@
 #include "tests/fuzz/targets/Fuzz.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <variant>
@@ -73,6 +76,72 @@ void Checked(std::string_view what, Body body) {
 std::string AsCString(const std::string& text) { return text.substr(0, text.find('\0')); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// --- text ---
+
+// Where a text first stops being UTF-8 (RFC 3629), worked out from the definition rather than
+// from the ranges of each byte that the readers use: the length from the lead byte's high bits,
+// continuation bytes of the form 10xxxxxx, and the code point in the range of its length, no
+// surrogate, at most U+10FFFF.
+std::optional<std::size_t> FirstNotUtf8(std::string_view text) {
+  constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80           ? 1
+                               : (lead >> 5) == 0x06 ? 2
+                               : (lead >> 4) == 0x0E ? 3
+                               : (lead >> 3) == 0x1E ? 4
+                                                     : 0;
+    if (length == 0 || length > text.size() - i) return i;
+    std::uint32_t cp = length == 1 ? lead : lead & (0xFFu >> (length + 1));
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return i;
+      cp = (cp << 6) | (next & 0x3F);
+    }
+    if (cp < kLeast[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return i;
+    i += length;
+  }
+  return std::nullopt;
+}
+
+constexpr std::string_view kNotUtf8 = "not valid UTF-8 at byte ";
+
+// The byte, from 1, that a reader's error "not valid UTF-8 at byte N<after> (the byte C1)"
+// names, the text given from its start; nullopt for any other.
+std::optional<std::size_t> NotUtf8ByteNamed(std::string_view what, std::string_view after) {
+  if (!what.starts_with(kNotUtf8)) return std::nullopt;
+  what.remove_prefix(kNotUtf8.size());
+  std::size_t byte = 0;
+  const auto [end, error] = std::from_chars(what.data(), what.data() + what.size(), byte);
+  what.remove_prefix(static_cast<std::size_t>(end - what.data()));
+  if (error != std::errc() || !what.starts_with(after)) return std::nullopt;
+  what.remove_prefix(after.size());
+  if (!what.starts_with(" (the byte") || !what.ends_with(')')) return std::nullopt;
+  return byte;
+}
+
+// The name of the first member that an object of the JSON text has twice, in text order,
+// through nlohmann's DOM parser with a callback at each key (not its SAX interface, which the
+// reader uses); nullopt when there is none up to the end or to where the text is no JSON.
+std::optional<std::string> FirstNamedTwice(std::string_view text) {
+  using Json = nlohmann::json;
+  std::vector<std::set<std::string>> names;  // of the open objects
+  std::optional<std::string> twice;
+  const Json::parser_callback_t callback = [&](int, Json::parse_event_t event, Json& parsed) {
+    if (event == Json::parse_event_t::object_start) {
+      names.emplace_back();
+    } else if (event == Json::parse_event_t::object_end) {
+      names.pop_back();
+    } else if (event == Json::parse_event_t::key && !twice && !names.empty()) {
+      const auto& name = parsed.get_ref<const std::string&>();
+      if (!names.back().insert(name).second) twice = name;
+    }
+    return true;
+  };
+  [[maybe_unused]] const Json tree = Json::parse(text.begin(), text.end(), callback, false);
+  return twice;
+}
 
 // --- the number conversions ---
 
@@ -213,6 +282,28 @@ std::string Difference(const refhost::Host& a, const refhost::Host& b) {
   return {};
 }
 
+// A refused map: an error that names bytes that are no UTF-8 names the first of them, and one
+// that names a member twice names the first that is.
+void CheckMapRefusal(std::string_view text, std::optional<std::size_t> malformed,
+                     const std::string& message) {
+  // The errors quote names and texts of the map, and what() ends at a NUL that one of them
+  // holds: the end of an error is the reader's own only where no string of the text holds one.
+  if (text.find("\\u0000") != std::string_view::npos) return;
+  const std::size_t notUtf8 = message.rfind(kNotUtf8);
+  if (const auto byte = notUtf8 == std::string::npos
+                            ? std::nullopt
+                            : NotUtf8ByteNamed(std::string_view(message).substr(notUtf8), "")) {
+    if (!malformed || *malformed != *byte - 1)
+      Finding(Shown(message) + ", but the first byte that is no UTF-8 is " +
+              (malformed ? std::to_string(*malformed + 1) : "none"));
+  }
+  if (message.ends_with("\" appears twice")) {
+    const auto twice = FirstNamedTwice(text);
+    if (!twice || !message.ends_with(": the member \"" + *twice + "\" appears twice"))
+      Finding(Shown(message) + ", but the first member named twice is " + (twice ? Shown(*twice) : "none"));
+  }
+}
+
 // --- the script ---
 
 std::string Describe(const demo::Step& step) {
@@ -275,13 +366,40 @@ std::string_view ScriptLines(std::string_view text) {
   return text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text;
 }
 
-// The line with that number, counted from 1.
-std::string_view LineOf(std::string_view lines, int number) {
-  for (int line = 1; line < number; ++line) {
-    const std::size_t end = lines.find('\n');
-    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+// Where the line with that number begins in the lines, counted from 1.
+std::size_t LineStart(std::string_view lines, int number) {
+  std::size_t start = 0;
+  for (int line = 1; line < number && start < lines.size(); ++line) {
+    const std::size_t end = lines.find('\n', start);
+    start = end == std::string_view::npos ? lines.size() : end + 1;
   }
-  return lines.substr(0, lines.find('\n'));
+  return start;
+}
+
+std::string_view LineOf(std::string_view lines, int number) {
+  const std::string_view line = lines.substr(LineStart(lines, number));
+  return line.substr(0, line.find('\n'));
+}
+
+// A refused script: the line it names must hold the first byte that is no UTF-8 where the
+// error says so, and none before its end where the error is another.
+void CheckScriptRefusal(std::string_view lines, const std::string& message) {
+  int line = 0;
+  const char* digits = message.c_str() + 12;
+  const auto [end, error] = std::from_chars(digits, message.c_str() + message.size(), line);
+  if (error != std::errc() || line < 1 || !std::string_view(end).starts_with(": "))
+    Finding("the error names no line: " + Shown(message));
+  const std::size_t start = LineStart(lines, line);
+  const std::size_t lineEnd = start + LineOf(lines, line).size();
+  const std::optional<std::size_t> malformed = FirstNotUtf8(lines);
+  // The error's own words follow "script line N: "; the texts of the script it quotes come later.
+  if (const auto byte = NotUtf8ByteNamed(end + 2, " of the line")) {
+    if (!malformed || *malformed != start + *byte - 1)
+      Finding(Shown(message) + ", but the first byte that is no UTF-8 is " +
+              (malformed ? "at " + std::to_string(*malformed + 1) + " of the script" : "none"));
+  } else if (malformed && *malformed < lineEnd) {
+    Finding(Shown(message) + ", but byte " + std::to_string(*malformed + 1) + " of the script is no UTF-8");
+  }
 }
 
 }  // namespace
@@ -351,12 +469,16 @@ void FuzzGeoJson(const std::uint8_t* data, std::size_t size) {
   Checked("the GeoJSON reader", [&] {
     refhost::Host first;
     refmap::MapSize added;
+    const std::optional<std::size_t> malformed = FirstNotUtf8(text);
     try {
       added = refmap::ReadGeoJson(text, first);
-    } catch (const refmap::EMapFormat&) {
+    } catch (const refmap::EMapFormat& e) {
       if (!first.ObjectIDs().empty()) Finding("refused, but objects were added");
+      CheckMapRefusal(text, malformed, e.what());
       return;
     }
+    if (malformed) Finding("accepted, but byte " + std::to_string(*malformed + 1) + " is no UTF-8");
+    if (const auto twice = FirstNamedTwice(text)) Finding("accepted, but \"" + *twice + "\" is named twice");
     if (added != refmap::SizeOf(first)) Finding("the size returned is not the map's");
 
     std::string written;
@@ -380,6 +502,7 @@ void FuzzGeoJson(const std::uint8_t* data, std::size_t size) {
 
 void FuzzScript(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = TextOf(data, size);
+  const std::string_view lines = ScriptLines(text);
   Checked("the script parser", [&] {
     std::vector<demo::Step> steps;
     try {
@@ -387,14 +510,17 @@ void FuzzScript(const std::uint8_t* data, std::size_t size) {
     } catch (const demo::EScriptError& e) {
       if (std::strncmp(e.what(), "script line ", 12) != 0)
         Finding("the error names no line: " + Shown(e.what()));
+      CheckScriptRefusal(lines, e.what());
       return;
     }
+    if (const auto malformed = FirstNotUtf8(lines))
+      Finding("accepted, but byte " + std::to_string(*malformed + 1) + " of the script is no UTF-8");
     int previous = 0;
     for (const demo::Step& step : steps) {
       const std::string where = "line " + std::to_string(step.Line);
       if (step.Line <= previous) Finding(where + " after line " + std::to_string(previous));
       previous = step.Line;
-      const std::string_view line = LineOf(ScriptLines(text), step.Line);
+      const std::string_view line = LineOf(lines, step.Line);
       if (line.substr(0, step.Text.size()) != step.Text || step.Text.empty() ||
           line.substr(step.Text.size()).find_first_not_of(" \t\r") != std::string_view::npos)
         Finding(where + ": the text " + Shown(step.Text) + " of the line " + Shown(line));
