@@ -500,6 +500,12 @@ std::vector<PendingObject> ReadDocument(std::string_view text) {
     throw EMapFormat(std::string("not valid JSON: ") + error.what());
   }
   if (const auto& stopped = stream.Stopped()) throw EMapFormat(*stopped);
+  // nlohmann's lexer takes a NUL byte for the end of the text, and ignores what follows it; no
+  // JSON text holds one (a string writes it \u0000), and one within the document stops the
+  // parse above as the end of the text.
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+    throw EMapFormat("not valid JSON, at byte " + std::to_string(nul + 1) +
+                     ": a NUL byte after the document");
   const Json& document = stream.Document();
   const std::string_view type = TypeOf(document);
   if (type == "Feature") {

@@ -78,11 +78,12 @@ std::optional<double> Altitude(const TM2Point& point);
 // Adds every feature of a GeoJSON text (a FeatureCollection, or a single Feature) to the
 // host's map, one object per feature, in file order, and returns what was added. The whole
 // text is checked before anything is added: on an EMapFormat, which names the feature and
-// the place in it, the map is as it was. The text must be UTF-8, and no object in it may name
-// a member twice: each is refused where it is found, with the feature (or "the document") and
-// member, and for bytes that are no UTF-8 their offset and value. A property value may nest at most 500 arrays and
-// objects, the whole text at most 504 (the levels around a property in a FeatureCollection):
-// writing JSON is recursive, and deeper values could use up the stack.
+// the place in it, the map is as it was. The text must be UTF-8 without a NUL byte, and no
+// object in it may name a member twice: each is refused where it is found, with the feature
+// (or "the document") and member, and for bytes that are no UTF-8 their offset and value. A
+// property value may nest at most 500 arrays and objects, the whole text at most 504 (the
+// levels around a property in a FeatureCollection): writing JSON is recursive, and deeper
+// values could use up the stack.
 MapSize ReadGeoJson(std::string_view text, refhost::Host& host);
 
 // Every object of the host's map, in creation order, as a GeoJSON FeatureCollection: UTF-8,

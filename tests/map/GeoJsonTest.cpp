@@ -407,6 +407,8 @@ TEST(GeoJsonRead, TextsThatAreNoFeaturesAreRefused) {
   } cases[] = {
       {R"({"type":"Feature",)", "not valid JSON, at byte 19: [json.exception.parse_error.101]"},
       {R"({"type":"Feature","geometry":{"type":"Point","coordinates":[1e400,0]}})", "not valid JSON: "},
+      {std::string(R"({"type":"Feature","geometry":null})") + '\0' + R"({"type":"FeatureCollection")",
+       "not valid JSON, at byte 35: a NUL byte after the document"},
       {"[1,2]", "not a GeoJSON FeatureCollection or Feature"},
       {R"({"type":"Polygon","coordinates":[]})", "not a GeoJSON FeatureCollection or Feature"},
       {R"({"type":"FeatureCollection"})", R"(a FeatureCollection needs "features": an array)"},
