@@ -105,6 +105,7 @@ run map-twice 1 "$output/twice.geojson" "select all"
 expect map-twice transcript.txt 'the document: the member "type" appears twice'
 for name in script-utf8 map-utf8 map-twice; do
   iconv -f UTF-8 -t UTF-8 "$output/$name/transcript.txt" >/dev/null 2>&1 || fail "$name: the transcript is not UTF-8"
+  grep -A1 "^References left" "$output/$name/transcript.txt" | grep -q "^  none:" || fail "$name: references were left"
 done
 
 [ "$failures" -eq 0 ] && echo "the sessions ended as expected"
