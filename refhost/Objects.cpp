@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 
 namespace refhost {
 
@@ -60,6 +62,25 @@ bool InRange(std::int32_t index, std::size_t size) {
 
 }  // namespace
 
+// --- the barrier ---
+
+HRESULT AnswerCurrentException(ObjectBase& object, CallRecord* call) noexcept {
+  State& state = object.HostState();
+  HRESULT answer = E_FAIL;
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    answer = E_OUTOFMEMORY;
+    state.CountOutOfMemory();
+    state.PutError(object.Interface(), kOutOfMemoryText);
+  } catch (const std::exception& error) {
+    state.PutError(object.Interface(), error.what());
+  } catch (...) {
+    state.PutError(object.Interface(), "Unknown exception");
+  }
+  return call ? call->Return(answer) : answer;
+}
+
 // --- the host object ---
 
 HostObjectImpl::HostObjectImpl(State& state) : ObjectBase(state, ObjectKind::HostObject, "Host") {
@@ -68,16 +89,18 @@ HostObjectImpl::HostObjectImpl(State& state) : ObjectBase(state, ObjectKind::Hos
 
 HRESULT HostObjectImpl::QueryInterface(REFIID iid, void** object) {
   if (object) *object = nullptr;
-  CallRecord call(*this, "QueryInterface", [&](ArgText& args) { args.Text("iid", InterfaceName(iid)); });
-  if (call.Stopped()) return call.Result();
-  if (!object) return call.Return(E_POINTER);
-  auto& state = HostState();
-  const bool withheld = std::find(state.Withheld.begin(), state.Withheld.end(), iid) != state.Withheld.end();
-  IUnknown* answer = iid == IID_IUnknown ? this : withheld ? nullptr : state.Services().For(iid);
-  if (!answer) return call.Return(E_NOINTERFACE);
-  answer->AddRef();
-  *object = answer;
-  return call.Return(S_OK);
+  const auto args = [&](ArgText& a) { a.Text("iid", InterfaceName(iid)); };
+  return Recorded(*this, "QueryInterface", args, [&](CallRecord& call) {
+    if (!object) return call.Return(E_POINTER);
+    auto& state = HostState();
+    const bool withheld =
+        std::find(state.Withheld.begin(), state.Withheld.end(), iid) != state.Withheld.end();
+    IUnknown* answer = iid == IID_IUnknown ? this : withheld ? nullptr : state.Services().For(iid);
+    if (!answer) return call.Return(E_NOINTERFACE);
+    answer->AddRef();
+    *object = answer;
+    return call.Return(S_OK);
+  });
 }
 
 IUnknown* ServiceSet::For(const IID& iid) {
@@ -100,218 +123,226 @@ State* NewState() {
 // --- IM2ErrorInfo ---
 
 HRESULT ErrorInfoImpl::SetError(const TM2ErrorText* source, const TM2ErrorText* message) {
-  CallRecord call(*this, "SetError", [&](ArgText& args) { args("source", source)("message", message); });
-  if (call.Stopped()) return call.Result();
-  // Its own failures leave the error it holds alone.
-  if (!source || !message) return call.Return(E_POINTER);
-  HostState().Error = {std::string(source->Text()), std::string(message->Text())};
-  return call.Return(S_OK);
+  const auto args = [&](ArgText& a) { a("source", source)("message", message); };
+  return Recorded(*this, "SetError", args, [&](CallRecord& call) {
+    // Its own failures leave the error it holds alone.
+    if (!source || !message) return call.Return(E_POINTER);
+    HostState().PutError(source->Text(), message->Text());
+    return call.Return(S_OK);
+  });
 }
 
 HRESULT ErrorInfoImpl::GetError(TM2ErrorText* source, TM2ErrorText* message) {
-  CallRecord call(*this, "GetError");
-  if (call.Stopped()) return call.Result();
-  if (!source || !message) return call.Return(E_POINTER);
-  const auto& error = HostState().Error;
-  *source = TM2ErrorText::From(error.Source);
-  *message = TM2ErrorText::From(error.Message);
-  return call.Return(S_OK);
+  return Recorded(*this, "GetError", [&](CallRecord& call) {
+    if (!source || !message) return call.Return(E_POINTER);
+    const auto& error = HostState().Error();
+    *source = TM2ErrorText::From(error.Source);
+    *message = TM2ErrorText::From(error.Message);
+    return call.Return(S_OK);
+  });
 }
 
 // --- IM2AddOnManager, IM2MapProject ---
 
 HRESULT AddOnManagerImpl::GetMainWindow(HWND* window) {
-  CallRecord call(*this, "GetMainWindow");
-  if (call.Stopped()) return call.Result();
-  if (!window) return call.NullPointer();
-  *window = HostState().MainWindow;
-  return call.Return(S_OK);
+  return Recorded(*this, "GetMainWindow", [&](CallRecord& call) {
+    if (!window) return call.NullPointer();
+    *window = HostState().MainWindow;
+    return call.Return(S_OK);
+  });
 }
 
 HRESULT MapProjectImpl::GetActiveLayerID(TM2ID* layer) {
-  CallRecord call(*this, "GetActiveLayerID");
-  if (call.Stopped()) return call.Result();
-  if (!layer) return call.NullPointer();
-  *layer = TM2ID::From(HostState().ActiveLayer);
-  return call.Return(S_OK);
+  return Recorded(*this, "GetActiveLayerID", [&](CallRecord& call) {
+    if (!layer) return call.NullPointer();
+    *layer = TM2ID::From(HostState().ActiveLayer);
+    return call.Return(S_OK);
+  });
 }
 
 // --- IM2MapObjects ---
 
 HRESULT MapObjectsImpl::CreateContour(IM2Contour** contour) {
   if (contour) *contour = nullptr;
-  CallRecord call(*this, "CreateContour");
-  if (call.Stopped()) return call.Result();
-  if (!contour) return call.NullPointer();
-  return HandOut<IM2Contour>(call, new ContourImpl(HostState(), std::make_shared<ContourData>()), contour);
+  return Recorded(*this, "CreateContour", [&](CallRecord& call) {
+    if (!contour) return call.NullPointer();
+    return HandOut<IM2Contour>(call, new ContourImpl(HostState(), std::make_shared<ContourData>()), contour);
+  });
 }
 
 HRESULT MapObjectsImpl::CreateShapeList(IM2ShapeList** shapes) {
   if (shapes) *shapes = nullptr;
-  CallRecord call(*this, "CreateShapeList");
-  if (call.Stopped()) return call.Result();
-  if (!shapes) return call.NullPointer();
-  return HandOut<IM2ShapeList>(call, new ShapeListImpl(HostState(), {}), shapes);
+  return Recorded(*this, "CreateShapeList", [&](CallRecord& call) {
+    if (!shapes) return call.NullPointer();
+    return HandOut<IM2ShapeList>(call, new ShapeListImpl(HostState(), {}), shapes);
+  });
 }
 
 HRESULT MapObjectsImpl::CreateObject(const TM2ID* layer, IM2ShapeList* shapes, TM2ID* newObject) {
-  CallRecord call(*this, "CreateObject", [&](ArgText& args) { args("layer", layer)("shapes", shapes); });
-  if (call.Stopped()) return call.Result();
-  if (!layer || !shapes || !newObject) return call.NullPointer();
-  auto& state = HostState();
-  if (!state.HasLayer(layer->Text())) return call.Fail(E_INVALIDARG, UnknownLayer(*layer));
-  const auto* list = state.FindOwn<ShapeListImpl>(shapes, ObjectKind::ShapeList);
-  if (!list) return call.Fail(E_INVALIDARG, "The shape list was not made by this host");
-  auto& entry = state.NewObject(std::string(layer->Text()));
-  entry.Shapes = Stored(list->Shapes());
-  *newObject = entry.ID;
-  state.CountCreated(entry);
-  return call.Return(S_OK);
+  const auto args = [&](ArgText& a) { a("layer", layer)("shapes", shapes); };
+  return Recorded(*this, "CreateObject", args, [&](CallRecord& call) {
+    if (!layer || !shapes || !newObject) return call.NullPointer();
+    auto& state = HostState();
+    if (!state.HasLayer(layer->Text())) return call.Fail(E_INVALIDARG, UnknownLayer(*layer));
+    const auto* list = state.FindOwn<ShapeListImpl>(shapes, ObjectKind::ShapeList);
+    if (!list) return call.Fail(E_INVALIDARG, "The shape list was not made by this host");
+    const auto& entry = state.NewCreatedObject(std::string(layer->Text()), Stored(list->Shapes()));
+    *newObject = entry.ID;
+    return call.Return(S_OK);
+  });
 }
 
 HRESULT MapObjectsImpl::GetObjectShapes(const TM2ID* object, IM2ShapeList** shapes) {
   if (shapes) *shapes = nullptr;
-  CallRecord call(*this, "GetObjectShapes", [&](ArgText& args) { args("object", object); });
-  if (call.Stopped()) return call.Result();
-  if (!object || !shapes) return call.NullPointer();
-  const auto* entry = HostState().FindObject(object->Text());
-  if (!entry) return call.Fail(E_INVALIDARG, UnknownObject(*object));
-  std::vector<ListShape> listed;
-  listed.reserve(entry->Shapes.size());
-  for (const auto& shape : entry->Shapes)
-    listed.push_back({std::make_shared<ContourData>(shape.Points), shape.Style});
-  return HandOut<IM2ShapeList>(call, new ShapeListImpl(HostState(), std::move(listed)), shapes);
+  const auto args = [&](ArgText& a) { a("object", object); };
+  return Recorded(*this, "GetObjectShapes", args, [&](CallRecord& call) {
+    if (!object || !shapes) return call.NullPointer();
+    const auto* entry = HostState().FindObject(object->Text());
+    if (!entry) return call.Fail(E_INVALIDARG, UnknownObject(*object));
+    std::vector<ListShape> listed;
+    listed.reserve(entry->Shapes.size());
+    for (const auto& shape : entry->Shapes)
+      listed.push_back({std::make_shared<ContourData>(shape.Points), shape.Style});
+    return HandOut<IM2ShapeList>(call, new ShapeListImpl(HostState(), std::move(listed)), shapes);
+  });
 }
 
 HRESULT MapObjectsImpl::SetObjectShapes(const TM2ID* object, IM2ShapeList* shapes) {
-  CallRecord call(*this, "SetObjectShapes", [&](ArgText& args) { args("object", object)("shapes", shapes); });
-  if (call.Stopped()) return call.Result();
-  if (!object || !shapes) return call.NullPointer();
-  auto& state = HostState();
-  auto* entry = state.FindObject(object->Text());
-  if (!entry) return call.Fail(E_INVALIDARG, UnknownObject(*object));
-  const auto* list = state.FindOwn<ShapeListImpl>(shapes, ObjectKind::ShapeList);
-  if (!list) return call.Fail(E_INVALIDARG, "The shape list was not made by this host");
-  entry->Shapes = Stored(list->Shapes());
-  entry->ShapesChanged();
-  state.CountWritten(*entry);
-  return call.Return(S_OK);
+  const auto args = [&](ArgText& a) { a("object", object)("shapes", shapes); };
+  return Recorded(*this, "SetObjectShapes", args, [&](CallRecord& call) {
+    if (!object || !shapes) return call.NullPointer();
+    auto& state = HostState();
+    auto* entry = state.FindObject(object->Text());
+    if (!entry) return call.Fail(E_INVALIDARG, UnknownObject(*object));
+    const auto* list = state.FindOwn<ShapeListImpl>(shapes, ObjectKind::ShapeList);
+    if (!list) return call.Fail(E_INVALIDARG, "The shape list was not made by this host");
+    // What can run out of memory comes first: a failed call leaves the object as it was.
+    auto stored = Stored(list->Shapes());
+    state.CountWritten(*entry);
+    entry->Shapes = std::move(stored);
+    entry->ShapesChanged();
+    return call.Return(S_OK);
+  });
 }
 
 HRESULT MapObjectsImpl::FindObjectsInRect(const TM2ID* layer, std::int32_t mask, const TM2MapRect* rect,
                                           std::int32_t options, IM2IDsList** objects) {
   if (objects) *objects = nullptr;
-  CallRecord call(*this, "FindObjectsInRect", [&](ArgText& args) {
-    args("layer", layer)("mask", mask)("rect", rect)("options", options);
+  const auto args = [&](ArgText& a) { a("layer", layer)("mask", mask)("rect", rect)("options", options); };
+  return Recorded(*this, "FindObjectsInRect", args, [&](CallRecord& call) {
+    if (!layer || !rect || !objects) return call.NullPointer();
+    auto& state = HostState();
+    const auto layerID = layer->Text();
+    if (!layerID.empty() && !state.HasLayer(layerID)) return call.Fail(E_INVALIDARG, UnknownLayer(*layer));
+    std::vector<TM2ID> found;
+    for (const auto& entry : state.Objects())
+      if ((layerID.empty() || entry.Layer == layerID) && entry.Meets(*rect)) found.push_back(entry.ID);
+    return HandOut<IM2IDsList>(call, new IDsListImpl(state, std::move(found)), objects);
   });
-  if (call.Stopped()) return call.Result();
-  if (!layer || !rect || !objects) return call.NullPointer();
-  auto& state = HostState();
-  const auto layerID = layer->Text();
-  if (!layerID.empty() && !state.HasLayer(layerID)) return call.Fail(E_INVALIDARG, UnknownLayer(*layer));
-  std::vector<TM2ID> found;
-  for (const auto& entry : state.Objects())
-    if ((layerID.empty() || entry.Layer == layerID) && entry.Meets(*rect)) found.push_back(entry.ID);
-  return HandOut<IM2IDsList>(call, new IDsListImpl(state, std::move(found)), objects);
 }
 
 HRESULT MapObjectsImpl::ReadSemantics(const TM2ID* object, M2Bool flag, TM2Semantics* semantics) {
-  CallRecord call(*this, "ReadSemantics", [&](ArgText& args) { args("object", object)("flag", flag); });
-  if (call.Stopped()) return call.Result();
-  if (!object || !semantics) return call.NullPointer();
-  auto& state = HostState();
-  const auto* entry = state.FindObject(object->Text());
-  if (!entry) return call.Fail(E_INVALIDARG, UnknownObject(*object));
-  *semantics = state.SemanticsValue(*entry);
-  return call.Return(S_OK);
+  const auto args = [&](ArgText& a) { a("object", object)("flag", flag); };
+  return Recorded(*this, "ReadSemantics", args, [&](CallRecord& call) {
+    if (!object || !semantics) return call.NullPointer();
+    auto& state = HostState();
+    const auto* entry = state.FindObject(object->Text());
+    if (!entry) return call.Fail(E_INVALIDARG, UnknownObject(*object));
+    *semantics = state.SemanticsValue(*entry);
+    return call.Return(S_OK);
+  });
 }
 
 HRESULT MapObjectsImpl::WriteSemantics(const TM2ID* object, M2Bool flag, TM2Semantics* semantics) {
-  CallRecord call(*this, "WriteSemantics",
-                  [&](ArgText& args) { args("object", object)("flag", flag)("semantics", semantics); });
-  if (call.Stopped()) return call.Result();
-  if (!object || !semantics) return call.NullPointer();
-  auto& state = HostState();
-  auto* entry = state.FindObject(object->Text());
-  if (!entry) return call.Fail(E_INVALIDARG, UnknownObject(*object));
-  auto data = state.SemanticsData(*semantics);
-  if (!data) return call.Fail(E_INVALIDARG, "The semantics value was not given out by this host");
-  entry->Data = std::move(data);
-  return call.Return(S_OK);
+  const auto args = [&](ArgText& a) { a("object", object)("flag", flag)("semantics", semantics); };
+  return Recorded(*this, "WriteSemantics", args, [&](CallRecord& call) {
+    if (!object || !semantics) return call.NullPointer();
+    auto& state = HostState();
+    auto* entry = state.FindObject(object->Text());
+    if (!entry) return call.Fail(E_INVALIDARG, UnknownObject(*object));
+    auto data = state.SemanticsData(*semantics);
+    if (!data) return call.Fail(E_INVALIDARG, "The semantics value was not given out by this host");
+    entry->Data = std::move(data);
+    return call.Return(S_OK);
+  });
 }
 
 // --- IM2MapView ---
 
 HRESULT MapViewImpl::GetSelection(IM2IDsList** selection) {
   if (selection) *selection = nullptr;
-  CallRecord call(*this, "GetSelection");
-  if (call.Stopped()) return call.Result();
-  if (!selection) return call.NullPointer();
-  return HandOut<IM2IDsList>(call, new IDsListImpl(HostState(), HostState().Selection), selection);
+  return Recorded(*this, "GetSelection", [&](CallRecord& call) {
+    if (!selection) return call.NullPointer();
+    return HandOut<IM2IDsList>(call, new IDsListImpl(HostState(), HostState().Selection), selection);
+  });
 }
 
 HRESULT MapViewImpl::AttachEditor(IM2Editor* editor) {
-  CallRecord call(*this, "AttachEditor", [&](ArgText& args) { args("editor", editor); });
-  if (call.Stopped()) return call.Result();
-  if (!editor) return call.NullPointer();
-  HostState().Editors.emplace_back(editor);
-  return call.Return(S_OK);
+  const auto args = [&](ArgText& a) { a("editor", editor); };
+  return Recorded(*this, "AttachEditor", args, [&](CallRecord& call) {
+    if (!editor) return call.NullPointer();
+    HostState().Editors.emplace_back(editor);
+    return call.Return(S_OK);
+  });
 }
 
 HRESULT MapViewImpl::DetachEditor(IM2Editor* editor) {
-  CallRecord call(*this, "DetachEditor", [&](ArgText& args) { args("editor", editor); });
-  if (call.Stopped()) return call.Result();
-  if (!editor) return call.NullPointer();
-  auto& editors = HostState().Editors;
-  const auto it =
-      std::find_if(editors.rbegin(), editors.rend(), [&](const auto& held) { return held.Get() == editor; });
-  if (it == editors.rend()) return call.Fail(E_INVALIDARG, "The editor is not attached");
-  // Released after the list is consistent again: the release may run the add-on's code.
-  auto dropped = std::move(*it);
-  editors.erase(std::next(it).base());
-  dropped.Reset();
-  return call.Return(S_OK);
+  const auto args = [&](ArgText& a) { a("editor", editor); };
+  return Recorded(*this, "DetachEditor", args, [&](CallRecord& call) {
+    if (!editor) return call.NullPointer();
+    auto& editors = HostState().Editors;
+    const auto it = std::find_if(editors.rbegin(), editors.rend(),
+                                 [&](const auto& held) { return held.Get() == editor; });
+    if (it == editors.rend()) return call.Fail(E_INVALIDARG, "The editor is not attached");
+    // Released after the list is consistent again: the release may run the add-on's code.
+    auto dropped = std::move(*it);
+    editors.erase(std::next(it).base());
+    dropped.Reset();
+    return call.Return(S_OK);
+  });
 }
 
 HRESULT MapViewImpl::Refresh() {
-  CallRecord call(*this, "Refresh");
-  if (call.Stopped()) return call.Result();
-  ++HostState().Refreshes;
-  return call.Return(S_OK);
+  return Recorded(*this, "Refresh", [&](CallRecord& call) {
+    ++HostState().Refreshes;
+    return call.Return(S_OK);
+  });
 }
 
 HRESULT MapViewImpl::Redraw() {
-  CallRecord call(*this, "Redraw");
-  if (call.Stopped()) return call.Result();
-  ++HostState().Redraws;
-  return call.Return(S_OK);
+  return Recorded(*this, "Redraw", [&](CallRecord& call) {
+    ++HostState().Redraws;
+    return call.Return(S_OK);
+  });
 }
 
 HRESULT MapViewImpl::DeviceToMap(std::int32_t x, std::int32_t y, TM2MapPoint* point) {
-  CallRecord call(*this, "DeviceToMap", [&](ArgText& args) { args("x", x)("y", y); });
-  if (call.Stopped()) return call.Result();
-  if (!point) return call.NullPointer();
-  const auto& transform = HostState().Transform;
-  point->X = transform.OriginX + x * transform.Scale;
-  point->Y = transform.OriginY - y * transform.Scale;
-  return call.Return(S_OK);
+  const auto args = [&](ArgText& a) { a("x", x)("y", y); };
+  return Recorded(*this, "DeviceToMap", args, [&](CallRecord& call) {
+    if (!point) return call.NullPointer();
+    const auto& transform = HostState().Transform;
+    point->X = transform.OriginX + x * transform.Scale;
+    point->Y = transform.OriginY - y * transform.Scale;
+    return call.Return(S_OK);
+  });
 }
 
 HRESULT MapViewImpl::DrawContour(std::int32_t code1, std::int32_t code2, const TM2DrawStyle1* style1,
                                  const TM2DrawStyle2* style2, IM2Contour* contour) {
-  CallRecord call(*this, "DrawContour", [&](ArgText& args) {
-    args("code1", code1)("code2", code2).Given("style1", style1).Given("style2", style2)("contour", contour);
+  const auto args = [&](ArgText& a) {
+    a("code1", code1)("code2", code2).Given("style1", style1).Given("style2", style2)("contour", contour);
+  };
+  return Recorded(*this, "DrawContour", args, [&](CallRecord& call) {
+    if (!style1 || !style2 || !contour) return call.NullPointer();
+    auto& state = HostState();
+    const auto* own = state.FindOwn<ContourImpl>(contour, ObjectKind::Contour);
+    if (!own) return call.Fail(E_INVALIDARG, "The contour was not made by this host");
+    Drawing drawing{code1, code2, {}, {}, own->Data()->Share(), state.Redraws};
+    std::memcpy(&drawing.Style1, style1, sizeof drawing.Style1);
+    std::memcpy(&drawing.Style2, style2, sizeof drawing.Style2);
+    state.Drawings.push_back(std::move(drawing));
+    return call.Return(S_OK);
   });
-  if (call.Stopped()) return call.Result();
-  if (!style1 || !style2 || !contour) return call.NullPointer();
-  auto& state = HostState();
-  const auto* own = state.FindOwn<ContourImpl>(contour, ObjectKind::Contour);
-  if (!own) return call.Fail(E_INVALIDARG, "The contour was not made by this host");
-  Drawing drawing{code1, code2, {}, {}, own->Data()->Share(), state.Redraws};
-  std::memcpy(&drawing.Style1, style1, sizeof drawing.Style1);
-  std::memcpy(&drawing.Style2, style2, sizeof drawing.Style2);
-  state.Drawings.push_back(std::move(drawing));
-  return call.Return(S_OK);
 }
 
 // --- IM2IDsList ---
@@ -320,20 +351,21 @@ IDsListImpl::IDsListImpl(State& state, std::vector<TM2ID> ids)
     : CountedObject(state, ObjectKind::IDsList, IM2IDsList::Name), ids_(std::move(ids)) {}
 
 HRESULT IDsListImpl::GetID(std::int32_t index, TM2ID* id) {
-  CallRecord call(*this, "GetID", [&](ArgText& args) { args("index", index); });
-  if (call.Stopped()) return call.Result();
-  if (!id) return call.NullPointer();
-  if (!InRange(index, ids_.size())) return call.Fail(E_INVALIDARG, OutOfBounds(index));
-  *id = ids_[static_cast<std::size_t>(index)];
-  return call.Return(S_OK);
+  const auto args = [&](ArgText& a) { a("index", index); };
+  return Recorded(*this, "GetID", args, [&](CallRecord& call) {
+    if (!id) return call.NullPointer();
+    if (!InRange(index, ids_.size())) return call.Fail(E_INVALIDARG, OutOfBounds(index));
+    *id = ids_[static_cast<std::size_t>(index)];
+    return call.Return(S_OK);
+  });
 }
 
 HRESULT IDsListImpl::GetCount(std::int32_t* count) {
-  CallRecord call(*this, "GetCount");
-  if (call.Stopped()) return call.Result();
-  if (!count) return call.NullPointer();
-  *count = static_cast<std::int32_t>(ids_.size());
-  return call.Return(S_OK);
+  return Recorded(*this, "GetCount", [&](CallRecord& call) {
+    if (!count) return call.NullPointer();
+    *count = static_cast<std::int32_t>(ids_.size());
+    return call.Return(S_OK);
+  });
 }
 
 // --- IM2ShapeList ---
@@ -342,40 +374,43 @@ ShapeListImpl::ShapeListImpl(State& state, std::vector<ListShape> shapes)
     : CountedObject(state, ObjectKind::ShapeList, IM2ShapeList::Name), shapes_(std::move(shapes)) {}
 
 HRESULT ShapeListImpl::AddShape(IM2Contour* contour, const TM2ID* style) {
-  CallRecord call(*this, "AddShape", [&](ArgText& args) { args("contour", contour)("style", style); });
-  if (call.Stopped()) return call.Result();
-  if (!contour || !style) return call.NullPointer();
-  const auto* own = HostState().FindOwn<ContourImpl>(contour, ObjectKind::Contour);
-  if (!own) return call.Fail(E_INVALIDARG, "The contour was not made by this host");
-  shapes_.push_back({own->Data(), TM2ID::CopyOf(*style)});
-  return call.Return(S_OK);
+  const auto args = [&](ArgText& a) { a("contour", contour)("style", style); };
+  return Recorded(*this, "AddShape", args, [&](CallRecord& call) {
+    if (!contour || !style) return call.NullPointer();
+    const auto* own = HostState().FindOwn<ContourImpl>(contour, ObjectKind::Contour);
+    if (!own) return call.Fail(E_INVALIDARG, "The contour was not made by this host");
+    shapes_.push_back({own->Data(), TM2ID::CopyOf(*style)});
+    return call.Return(S_OK);
+  });
 }
 
 HRESULT ShapeListImpl::GetCount(std::int32_t* count) {
-  CallRecord call(*this, "GetCount");
-  if (call.Stopped()) return call.Result();
-  if (!count) return call.NullPointer();
-  *count = static_cast<std::int32_t>(shapes_.size());
-  return call.Return(S_OK);
+  return Recorded(*this, "GetCount", [&](CallRecord& call) {
+    if (!count) return call.NullPointer();
+    *count = static_cast<std::int32_t>(shapes_.size());
+    return call.Return(S_OK);
+  });
 }
 
 HRESULT ShapeListImpl::GetContour(std::int32_t index, IM2Contour** contour) {
   if (contour) *contour = nullptr;
-  CallRecord call(*this, "GetContour", [&](ArgText& args) { args("index", index); });
-  if (call.Stopped()) return call.Result();
-  if (!contour) return call.NullPointer();
-  if (!InRange(index, shapes_.size())) return call.Fail(E_INVALIDARG, OutOfBounds(index));
-  auto* view = new ContourImpl(HostState(), shapes_[static_cast<std::size_t>(index)].Contour);
-  return HandOut<IM2Contour>(call, view, contour);
+  const auto args = [&](ArgText& a) { a("index", index); };
+  return Recorded(*this, "GetContour", args, [&](CallRecord& call) {
+    if (!contour) return call.NullPointer();
+    if (!InRange(index, shapes_.size())) return call.Fail(E_INVALIDARG, OutOfBounds(index));
+    auto* view = new ContourImpl(HostState(), shapes_[static_cast<std::size_t>(index)].Contour);
+    return HandOut<IM2Contour>(call, view, contour);
+  });
 }
 
 HRESULT ShapeListImpl::GetStyleID(std::int32_t index, TM2ID* style) {
-  CallRecord call(*this, "GetStyleID", [&](ArgText& args) { args("index", index); });
-  if (call.Stopped()) return call.Result();
-  if (!style) return call.NullPointer();
-  if (!InRange(index, shapes_.size())) return call.Fail(E_INVALIDARG, OutOfBounds(index));
-  *style = shapes_[static_cast<std::size_t>(index)].Style;
-  return call.Return(S_OK);
+  const auto args = [&](ArgText& a) { a("index", index); };
+  return Recorded(*this, "GetStyleID", args, [&](CallRecord& call) {
+    if (!style) return call.NullPointer();
+    if (!InRange(index, shapes_.size())) return call.Fail(E_INVALIDARG, OutOfBounds(index));
+    *style = shapes_[static_cast<std::size_t>(index)].Style;
+    return call.Return(S_OK);
+  });
 }
 
 // --- IM2Contour ---
@@ -398,7 +433,8 @@ ContourImpl::ContourImpl(State& state, std::shared_ptr<ContourData> data)
     : CountedObject(state, ObjectKind::Contour, IM2Contour::Name), data_(std::move(data)) {}
 
 // The point calls come millions of times in a run over a large map: each answers a valid call
-// on a quiet host at once, and leaves the rest to its recorded form, out of line.
+// on a quiet host at once, and leaves the rest to its recorded form, out of line. Either runs
+// under the barrier once.
 
 HRESULT ContourImpl::Walk(CallRecord& call, TM2Point* point) {
   const auto& points = data_->Points();
@@ -408,71 +444,76 @@ HRESULT ContourImpl::Walk(CallRecord& call, TM2Point* point) {
 }
 
 HRESULT ContourImpl::GetFirstPoint(TM2Point* point) {
-  CallRecord call(*this, "GetFirstPoint");
-  if (call.Stopped()) return call.Result();
-  if (!point) return call.NullPointer();
-  next_ = 0;
-  return Walk(call, point);
+  return Recorded(*this, "GetFirstPoint", [&](CallRecord& call) {
+    if (!point) return call.NullPointer();
+    next_ = 0;
+    return Walk(call, point);
+  });
 }
 
 HRESULT ContourImpl::GetNextPoint(TM2Point* point) {
-  if (QuietCall(*this) && point && next_ < data_->Points().size()) [[likely]] {
-    CountCallOf(*this);
-    CopyPoint(*point, data_->Points()[next_++]);
-    return S_OK;
-  }
+  if (QuietCall(*this) && point && next_ < data_->Points().size()) [[likely]]
+    return Barrier(*this, nullptr, [&] {
+      CountCallOf(*this);
+      CopyPoint(*point, data_->Points()[next_++]);
+      return S_OK;
+    });
   return RecordedGetNextPoint(point);
 }
 
 HRESULT ContourImpl::RecordedGetNextPoint(TM2Point* point) {
-  CallRecord call(*this, "GetNextPoint");
-  if (call.Stopped()) return call.Result();
-  if (!point) return call.NullPointer();
-  return Walk(call, point);
+  return Recorded(*this, "GetNextPoint", [&](CallRecord& call) {
+    if (!point) return call.NullPointer();
+    return Walk(call, point);
+  });
 }
 
 HRESULT ContourImpl::AddPoint(const TM2Point* point) {
-  if (QuietCall(*this) && point) [[likely]] {
-    CountCallOf(*this);
-    CopyPoint(data_->Writable().emplace_back(), *point);
-    return S_OK;
-  }
+  if (QuietCall(*this) && point) [[likely]]
+    return Barrier(*this, nullptr, [&] {
+      CountCallOf(*this);
+      CopyPoint(data_->Writable().emplace_back(), *point);
+      return S_OK;
+    });
   return RecordedAddPoint(point);
 }
 
 HRESULT ContourImpl::RecordedAddPoint(const TM2Point* point) {
-  CallRecord call(*this, "AddPoint", [&](ArgText& args) { args("point", point); });
-  if (call.Stopped()) return call.Result();
-  if (!point) return call.NullPointer();
-  CopyPoint(data_->Writable().emplace_back(), *point);
-  return call.Return(S_OK);
+  const auto args = [&](ArgText& a) { a("point", point); };
+  return Recorded(*this, "AddPoint", args, [&](CallRecord& call) {
+    if (!point) return call.NullPointer();
+    CopyPoint(data_->Writable().emplace_back(), *point);
+    return call.Return(S_OK);
+  });
 }
 
 HRESULT ContourImpl::GetPoint(std::int32_t index, TM2Point* point) {
-  if (QuietCall(*this) && point && InRange(index, data_->Points().size())) [[likely]] {
-    CountCallOf(*this);
-    CopyPoint(*point, data_->Points()[static_cast<std::size_t>(index)]);
-    return S_OK;
-  }
+  if (QuietCall(*this) && point && InRange(index, data_->Points().size())) [[likely]]
+    return Barrier(*this, nullptr, [&] {
+      CountCallOf(*this);
+      CopyPoint(*point, data_->Points()[static_cast<std::size_t>(index)]);
+      return S_OK;
+    });
   return RecordedGetPoint(index, point);
 }
 
 HRESULT ContourImpl::RecordedGetPoint(std::int32_t index, TM2Point* point) {
-  CallRecord call(*this, "GetPoint", [&](ArgText& args) { args("index", index); });
-  if (call.Stopped()) return call.Result();
-  if (!point) return call.NullPointer();
-  const auto& points = data_->Points();
-  if (!InRange(index, points.size())) return call.Fail(E_INVALIDARG, OutOfBounds(index));
-  CopyPoint(*point, points[static_cast<std::size_t>(index)]);
-  return call.Return(S_OK);
+  const auto args = [&](ArgText& a) { a("index", index); };
+  return Recorded(*this, "GetPoint", args, [&](CallRecord& call) {
+    if (!point) return call.NullPointer();
+    const auto& points = data_->Points();
+    if (!InRange(index, points.size())) return call.Fail(E_INVALIDARG, OutOfBounds(index));
+    CopyPoint(*point, points[static_cast<std::size_t>(index)]);
+    return call.Return(S_OK);
+  });
 }
 
 HRESULT ContourImpl::GetPointCount(std::int32_t* count) {
-  CallRecord call(*this, "GetPointCount");
-  if (call.Stopped()) return call.Result();
-  if (!count) return call.NullPointer();
-  *count = static_cast<std::int32_t>(data_->Points().size());
-  return call.Return(S_OK);
+  return Recorded(*this, "GetPointCount", [&](CallRecord& call) {
+    if (!count) return call.NullPointer();
+    *count = static_cast<std::int32_t>(data_->Points().size());
+    return call.Return(S_OK);
+  });
 }
 
 }  // namespace refhost

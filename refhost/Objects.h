@@ -6,13 +6,51 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "host/M2Addon.h"
 #include "host/M2Interfaces.h"
+#include "platform/text.h"
 #include "refhost/State.h"
 
 namespace refhost {
+
+// The host's text for a call whose memory ran out.
+inline constexpr std::string_view kOutOfMemoryText = "Недостаточно памяти"_cp1251;
+
+// What a host method answers for the exception now being handled; call only from a catch
+// block. std::bad_alloc: E_OUTOFMEMORY with kOutOfMemoryText, counted by the state; any other
+// exception: E_FAIL with its message. The text goes into the error service with the interface's
+// name as its source, and the answer into the call's journal entry when the call has a record.
+HRESULT AnswerCurrentException(ObjectBase& object, CallRecord* call) noexcept;
+
+// The one barrier of every method of every host object: no exception leaves a method that the
+// add-on calls, for it would unwind into the add-on's frames across COM. The guard of the
+// add-on's own methods (GuardBoundary), free while nothing is thrown; a failure reaches the
+// journal entry of the call's record, when the call has one.
+template <class Body>
+HRESULT Barrier(ObjectBase& object, CallRecord* call, Body&& body) noexcept {
+  return GuardBoundary(std::forward<Body>(body), [&] { return AnswerCurrentException(object, call); });
+}
+
+// A recorded call under the barrier: journaled and screened (CallRecord::Open), answered at once
+// when that stops it, else by the body with its record.
+template <class WriteArgs, class Body>
+HRESULT Recorded(ObjectBase& object, const char* method, WriteArgs&& writeArgs, Body&& body) noexcept {
+  CallRecord call(object);
+  return Barrier(object, &call, [&] {
+    call.Open(object, method, writeArgs);
+    return call.Stopped() ? call.Result() : body(call);
+  });
+}
+
+template <class Body>
+HRESULT Recorded(ObjectBase& object, const char* method, Body&& body) noexcept {
+  const auto noArgs = [](ArgText&) {};
+  return Recorded(object, method, noArgs, std::forward<Body>(body));
+}
 
 // IUnknown and accounting for an object that implements the one host interface I.
 template <class I>
@@ -22,6 +60,7 @@ class CountedObject : public I, public ObjectBase {
     Register(static_cast<I*>(this), I::Name);
   }
 
+  // These three allocate nothing and cannot throw (ObjectBase): they need no barrier.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
@@ -34,11 +73,14 @@ class CountedObject : public I, public ObjectBase {
   ULONG STDMETHODCALLTYPE Release() override { return CountedRelease(); }
 
  protected:
-  // A slot that the add-on never calls.
-  HRESULT NotCalled(const char* method) {
-    CallRecord call(*this, method);
-    HostState().RecordUnexpected(std::string(I::Name) + "." + method);
-    return call.Return(E_NOTIMPL);
+  // A slot that the add-on never calls: recorded as unexpected even when a fault stops it.
+  HRESULT NotCalled(const char* method) noexcept {
+    CallRecord call(*this);
+    return Barrier(*this, &call, [&] {
+      call.Open(*this, method, [](ArgText&) {});
+      HostState().RecordUnexpected(std::string(I::Name) + "." + method);
+      return call.Return(E_NOTIMPL);
+    });
   }
 };
 

@@ -46,7 +46,9 @@ void Host::Withhold(const IID& iid) { state_->Withheld.push_back(iid); }
 
 void Host::SetError(std::string_view source, std::string_view message) { state_->PutError(source, message); }
 
-ErrorPair Host::Error() const { return state_->Error; }
+ErrorPair Host::Error() const { return state_->Error(); }
+
+int Host::OutOfMemoryCount() const { return state_->OutOfMemoryCount(); }
 
 // --- faults ---
 

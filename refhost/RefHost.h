@@ -16,6 +16,11 @@
 //   semantics value it did not make) answers E_INVALIDARG, null pointers E_POINTER; both
 //   put a text into the error service, with the interface name as its source. The error
 //   service itself and QueryInterface answer E_POINTER without a text.
+// - No exception leaves a method that the add-on calls. A method whose memory runs out answers
+//   E_OUTOFMEMORY with "Недостаточно памяти" in the error service (as Windows-1251), any other
+//   exception E_FAIL with its message, both with the interface name as the source; out
+//   pointers stay null, and the map is left as it was. The error service answers even then,
+//   without its journal entry when that cannot be kept.
 #pragma once
 
 #include <cstddef>
@@ -60,6 +65,11 @@ class Host {
 
   void SetError(std::string_view source, std::string_view message);  // as if the host set it
   ErrorPair Error() const;
+
+  // The times that memory ran out in the host's own work since the host's creation: calls
+  // answered E_OUTOFMEMORY, and calls of the error service answered without their journal entry.
+  // How the host's user learns that a failure the add-on reported was that.
+  int OutOfMemoryCount() const;
 
   // --- fault injection, for methods named "Interface.Method" ("Host.QueryInterface" too) ---
 

@@ -91,23 +91,23 @@ std::string ObjectBase::Name() const { return serial_ ? name_ + ('#' + std::to_s
 void ObjectBase::Register(const void* identity, const char* interfaceName) {
   identity_ = identity;
   interface_ = interfaceName;
-  countsCalls_ = std::string_view(interfaceName) != IM2ErrorInfo::Name;
+  errorService_ = std::string_view(interfaceName) == IM2ErrorInfo::Name;
   order_ = state_.NextOrder();
   state_.Register(*this);
 }
 
-ULONG ObjectBase::CountedAddRef() {
+ULONG ObjectBase::CountedAddRef() noexcept {
   if (retired_) {
-    state_.ReferenceFault(Name() + ": AddRef after its last Release");
+    state_.ReferenceFault(*this, {}, ": AddRef after its last Release");
     return 0;
   }
   if (count_++ == 0) state_.Retain();
   return static_cast<ULONG>(count_);
 }
 
-ULONG ObjectBase::CountedRelease() {
+ULONG ObjectBase::CountedRelease() noexcept {
   if (retired_ || count_ == 0) {
-    state_.ReferenceFault(Name() + ": Release without a reference left");
+    state_.ReferenceFault(*this, {}, ": Release without a reference left");
     return 0;
   }
   if (--count_ > 0) return static_cast<ULONG>(count_);
@@ -191,22 +191,46 @@ ArgText& ArgText::Text(const char* name, std::string_view text) {
 
 // --- State ---
 
-State::State() {
+State::State() : retired_(kKeptRetired) {
   static std::atomic<std::uint32_t> hosts{0};
   stamp_ = 0x53454D00u ^ (++hosts << 8);
   Layers.emplace_back(kDefaultLayer);
+  error_.Source.reserve(TM2ErrorText::kCapacity);
+  error_.Message.reserve(TM2ErrorText::kCapacity);
 }
 
 State::~State() = default;
 
 void State::Register(ObjectBase& object) { live_.emplace(object.Identity(), &object); }
 
-void State::Retire(ObjectBase& object) {
+void State::Retire(ObjectBase& object) noexcept {
   live_.erase(object.Identity());
   object.retired_ = true;
   object.DropData();
-  retired_.emplace_back(&object);
-  if (retired_.size() > kKeptRetired) retired_.pop_front();
+  retired_[nextRetired_].reset(&object);  // frees the oldest shell
+  nextRetired_ = (nextRetired_ + 1) % kKeptRetired;
+}
+
+void State::ReferenceFault(const ObjectBase& object, std::string_view method,
+                           std::string_view what) noexcept {
+  try {
+    std::string text = object.Name();
+    if (!method.empty()) {
+      text += '.';
+      text += method;
+    }
+    text += what;
+    referenceFaults_.push_back(std::move(text));
+  } catch (...) {
+    ++untoldReferenceFaults_;
+  }
+}
+
+std::vector<std::string> State::ReferenceFaults() const {
+  std::vector<std::string> faults = referenceFaults_;
+  if (untoldReferenceFaults_ > 0)
+    faults.push_back(std::to_string(untoldReferenceFaults_) + " more, not told: memory ran out");
+  return faults;
 }
 
 std::vector<std::pair<std::string, int>> State::HeldReferences() const {
@@ -266,8 +290,9 @@ bool State::CountedCallFails(HRESULT& result) {
   return true;
 }
 
-void State::PutError(std::string_view source, std::string_view message) {
-  Error = {std::string(TM2ErrorText::From(source).Text()), std::string(TM2ErrorText::From(message).Text())};
+void State::PutError(std::string_view source, std::string_view message) noexcept {
+  error_.Source.assign(TM2ErrorText::From(source).Text());
+  error_.Message.assign(TM2ErrorText::From(message).Text());
 }
 
 bool State::HasLayer(std::string_view id) const {
@@ -297,6 +322,18 @@ MapEntry& State::NewObject(std::string layer) {
   entry.ID = TM2ID::From(id);
   entry.Layer = std::move(layer);
   entry.Data = NoData;
+  return entry;
+}
+
+MapEntry& State::NewCreatedObject(std::string layer, std::vector<StoredShape> shapes) {
+  MapEntry& entry = NewObject(std::move(layer));
+  try {
+    Created.emplace_back(entry.ID.Text(), 1);
+  } catch (...) {
+    objects_.pop_back();
+    throw;
+  }
+  entry.Shapes = std::move(shapes);
   return entry;
 }
 
@@ -346,7 +383,7 @@ void CallRecord::Journal(const ObjectBase& object, const char* method, std::stri
 
 void CallRecord::Screen(ObjectBase& object, const char* method) {
   if (object.Retired()) {
-    state_.ReferenceFault(object.Name() + "." + method + " called after its last Release");
+    state_.ReferenceFault(object, method, " called after its last Release");
     stopped_ = true;
     early_ = E_UNEXPECTED;
   } else {

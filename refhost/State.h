@@ -5,8 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -102,8 +102,10 @@ class ObjectBase {
   ObjectKind Kind() const { return kind_; }
   std::string Name() const;                             // "IM2Contour#3"
   const char* Interface() const { return interface_; }  // "IM2Contour"
-  // Calls of the error service are not counted: the add-on reports through it after a failure.
-  bool CountsCalls() const { return countsCalls_; }
+  // The error service: the add-on reads a failure's text there and reports through it, so its
+  // calls are not counted, and it answers even when memory has run out (CallRecord).
+  bool IsErrorService() const { return errorService_; }
+  bool CountsCalls() const { return !errorService_; }
   int Count() const { return count_; }
   bool Retired() const { return retired_; }
   const void* Identity() const { return identity_; }
@@ -114,8 +116,9 @@ class ObjectBase {
 
  protected:
   void Register(const void* identity, const char* interfaceName);
-  ULONG CountedAddRef();
-  ULONG CountedRelease();
+  // Never throw: the add-on's destructors and its unwinding after a failure release.
+  ULONG CountedAddRef() noexcept;
+  ULONG CountedRelease() noexcept;
 
  private:
   friend class State;
@@ -124,7 +127,7 @@ class ObjectBase {
   const char* name_;
   int serial_ = 0;  // of an object made on demand
   const char* interface_ = "";
-  bool countsCalls_ = true;
+  bool errorService_ = false;
   const void* identity_ = nullptr;
   std::uint64_t order_ = 0;  // creation order
   int count_ = 0;
@@ -189,9 +192,12 @@ class State {
 
   // --- accounting ---
   void Register(ObjectBase& object);
-  void Retire(ObjectBase& object);
-  void ReferenceFault(std::string text) { referenceFaults_.push_back(std::move(text)); }
-  const std::vector<std::string>& ReferenceFaults() const { return referenceFaults_; }
+  void Retire(ObjectBase& object) noexcept;
+  // A fault of the caller's on the object: its name, ".method" when one is given, and what
+  // happened. Never throws, as AddRef and Release must not: when memory has run out, the fault
+  // is counted without its text.
+  void ReferenceFault(const ObjectBase& object, std::string_view method, std::string_view what) noexcept;
+  std::vector<std::string> ReferenceFaults() const;
   std::vector<std::pair<std::string, int>> HeldReferences() const;
   int NextSerial(ObjectKind kind) { return ++serials_[static_cast<int>(kind)]; }
   std::uint64_t NextOrder() { return ++lastOrder_; }
@@ -247,8 +253,17 @@ class State {
   bool InjectedFault(std::string_view interfaceName, std::string_view method, HRESULT& result);
 
   // --- the error pair ---
-  ErrorPair Error;
-  void PutError(std::string_view source, std::string_view message);
+  const ErrorPair& Error() const { return error_; }
+  // Each text cut to the 255 characters of the error service's records. Never throws: the pair
+  // keeps room for the longest texts, so that an answer of a host method whose memory has run
+  // out can still say so.
+  void PutError(std::string_view source, std::string_view message) noexcept;
+
+  // --- the times that memory ran out in the host's own work: calls answered E_OUTOFMEMORY
+  // (AnswerCurrentException), and calls of the error service answered without their journal
+  // entry (CallRecord) ---
+  void CountOutOfMemory() noexcept { ++outOfMemory_; }
+  int OutOfMemoryCount() const { return outOfMemory_; }
 
   // --- the map ---
   std::vector<std::string> Layers;
@@ -258,14 +273,18 @@ class State {
   MapEntry* FindObject(std::string_view id);
   const MapEntry* FindObject(std::string_view id) const;
   MapEntry& NewObject(std::string layer);
+  // The object that a CreateObject call makes, with its shapes, counted in Created. When memory
+  // runs out on the way, the map and the counts are left as they were.
+  MapEntry& NewCreatedObject(std::string layer, std::vector<StoredShape> shapes);
   const std::vector<MapEntry>& Objects() const { return objects_; }
   // The whole map at once, numbered as NewObject numbers; the counts of writes start afresh.
   void ReplaceObjects(std::vector<MapEntry> objects);
 
   // --- successful SetObjectShapes and CreateObject calls, per object, journal or not ---
   using WriteCounts = std::vector<std::pair<std::string, int>>;
+  // Counted before the write, which cannot fail then: a count that cannot be kept leaves the
+  // counts as they were.
   void CountWritten(const MapEntry& entry);
-  void CountCreated(const MapEntry& entry) { Created.emplace_back(entry.ID.Text(), 1); }
   WriteCounts Written;  // SetObjectShapes, in the order of each object's first
   WriteCounts Created;  // CreateObject, each object once
   void ClearWrites() {
@@ -299,8 +318,15 @@ class State {
   int holds_ = 0;
 
   std::unordered_map<const void*, ObjectBase*> live_;
-  std::deque<std::unique_ptr<ObjectBase>> retired_;
+  // The shells of the last released objects, oldest first from nextRetired_ on: of a fixed
+  // size, so that a release never allocates.
+  std::vector<std::unique_ptr<ObjectBase>> retired_;
+  std::size_t nextRetired_ = 0;
   std::vector<std::string> referenceFaults_;
+  int untoldReferenceFaults_ = 0;  // those whose text could not be kept
+
+  ErrorPair error_;
+  int outOfMemory_ = 0;
   int serials_[5] = {};
   std::uint64_t lastOrder_ = 0;
 
@@ -338,18 +364,29 @@ class State {
 }
 
 // One call of the add-on into a host object: journals it, answers it at once when the object
-// is already released or a fault is injected, and records the final result.
+// is already released or a fault is injected, and records the final result. Made before the
+// call is opened, so that the barrier (Recorded) can still give a failure to the call's journal
+// entry.
 class CallRecord {
  public:
+  explicit CallRecord(ObjectBase& object) noexcept
+      : state_(object.HostState()), interface_(object.Interface()) {}
+
   // Inline whole, with the journal and the screening out of line: the common case is millions
   // of point calls in a run of a large map, with no journal and no fault.
   template <class WriteArgs>
-  [[gnu::always_inline]] CallRecord(ObjectBase& object, const char* method, WriteArgs&& writeArgs)
-      : state_(object.HostState()), interface_(object.Interface()) {
+  [[gnu::always_inline]] void Open(ObjectBase& object, const char* method, WriteArgs&& writeArgs) {
     if (state_.Journalling()) [[unlikely]] {
-      ArgText args(state_);
-      writeArgs(args);
-      Journal(object, method, args.Take());
+      try {
+        ArgText args(state_);
+        writeArgs(args);
+        Journal(object, method, args.Take());
+      } catch (const std::bad_alloc&) {
+        // Any other call then fails for want of memory (Barrier); the error service, through
+        // which that failure is told, answers all the same.
+        if (!object.IsErrorService()) throw;
+        state_.CountOutOfMemory();
+      }
     }
     if (object.Retired() || !state_.Undisturbed()) [[unlikely]] {
       Screen(object, method);
@@ -357,8 +394,6 @@ class CallRecord {
     }
     CountCallOf(object);
   }
-  [[gnu::always_inline]] CallRecord(ObjectBase& object, const char* method)
-      : CallRecord(object, method, [](ArgText&) {}) {}
 
   // True when the call has been answered already; Result() then is the answer.
   bool Stopped() const { return stopped_; }
