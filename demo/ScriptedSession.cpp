@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <optional>
 #include <unordered_set>
 
@@ -86,7 +87,18 @@ ScriptedSession::ScriptedSession(refhost::Host& host, AddOnSession& addOn, MainW
 
 void ScriptedSession::Do(const Step& step) {
   transcript_.Heading("> " + step.Text);
-  std::visit([this](const auto& action) { Do(action); }, step.Action);
+  outOfMemoryCount_ = host_.OutOfMemoryCount();
+  try {
+    std::visit([this](const auto& action) { Do(action); }, step.Action);
+  } catch (...) {
+    StopIfOutOfMemory();  // the step failed because memory ran out
+    throw;
+  }
+  StopIfOutOfMemory();
+}
+
+void ScriptedSession::StopIfOutOfMemory() const {
+  if (host_.OutOfMemoryCount() != outOfMemoryCount_) throw std::bad_alloc();
 }
 
 TPoint ScriptedSession::ToDevice(double x, double y) const {
@@ -259,6 +271,8 @@ void ScriptedSession::Do(const RunOperation& step) {
     (box.Text.starts_with(kFinished) ? closing : error) = box.Text;
   }
   transcript_.Line("  progress bar at " + std::to_string(user.Progress()) + " %");
+  // The run stopped where memory ran out: nothing of it is judged.
+  StopIfOutOfMemory();
 
   const std::vector<refhost::SharedObject> after = host_.SharedObjects();
   std::vector<std::string> newObjects;

@@ -27,6 +27,9 @@ class ScriptedSession {
   ScriptedSession(refhost::Host& host, AddOnSession& addOn, MainWindow& mainWindow,
                   std::vector<HostCommand> commands, Transcript& transcript, std::string labelProperty);
 
+  // A step during which the host's memory ran out (refhost::Host::OutOfMemoryCount) ends with
+  // std::bad_alloc, as when the program's own memory runs out: the add-on has reported it as any
+  // failure of the host, and the session stops there.
   void Do(const Step& step);
 
   // The map points of the left clicks, and the contours shown marked after the last one.
@@ -45,6 +48,8 @@ class ScriptedSession {
   void Do(const Click& step);
   void Do(const SetView& step);
 
+  // Throws std::bad_alloc when memory has run out in the host since the step began.
+  void StopIfOutOfMemory() const;
   HWND OpenWindow(const RunOperation& step, const OperationTerms& operation, const HostCommand& command);
   // The device point of a map point; ESessionError when the view's 32-bit device coordinates
   // cannot address it.
@@ -71,6 +76,7 @@ class ScriptedSession {
   std::optional<SetView> shownRegion_;
   std::set<std::string> written_;
   std::set<std::string> created_;
+  int outOfMemoryCount_ = 0;  // the host's count when the step began
 };
 
 }  // namespace demo

@@ -77,6 +77,22 @@ for name in out-of-memory no-room-for-text; do
     grep -qF "$line" "$output/$name/transcript.txt" || fail "$name: no \"$line\""
   done
 done
+# Memory that runs out during a run: the same map moved in place, under ceilings across the range
+# where the run is what runs out (from about 9 to 87 MB: the call journal grows with every call).
+# The host answers the add-on's call with E_OUTOFMEMORY, the add-on shows that in its error box,
+# and the session stops under the move with exit code 4, still detaching and releasing the add-on
+# and finding no reference left.
+for limit in 12 40 75; do
+  name=out-of-memory-in-run-$limit
+  session "$name" 4 "error: out of memory" "$output/200k.geojson" tests/demo/large.session --memory-limit "$limit" \
+    "$output/$name"
+  transcript=$output/$name/transcript.txt
+  step=$(sed -n '/^> move/,/^$/p' "$transcript" | sed '/^$/d')  # the move's step, up to the next heading
+  grep -qF "| Недостаточно памяти. [" <<<"$step" || fail "$name: no error box of the host's text"
+  [ "$(tail -1 <<<"$step")" = "  error: out of memory" ] ||
+    fail "$name: the move's step does not end with \"error: out of memory\""
+  grep -qF "none: the add-on holds nothing" "$transcript" || fail "$name: references left"
+done
 # A map or a script larger than one text of the 32-bit program can hold: refused before it is
 # read, its size named (a sparse file, removed afterwards).
 truncate -s 2G "$output/2g.geojson"
