@@ -6,6 +6,7 @@
 #   objops-<version>.msi         the installer package
 #   objops.dll                   the library, for an installation by hand
 #   USING-IT-IN-THE-REAL-HOST.txt  README.md's section "Using it in the real host"
+#   LICENSE                      the project's licence (MIT)
 #   licences/                    the licences of what the library links statically
 #   SHA256SUMS                   the checksums of all of them (sha256sum -c SHA256SUMS)
 set -euo pipefail
@@ -34,7 +35,7 @@ done
 
 rm -rf "$output"
 mkdir -p "$output/licences"
-cp "$package" "$library" "$output/"
+cp "$package" "$library" LICENSE "$output/"
 
 # The section from its heading up to the next heading of its level or above.
 awk '/^### Using it in the real host$/ { inside = 1; print; next }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # scripts/release.sh on this build: the folder holds the package and the library as built,
-# README.md's section for integrators whole and alone, the licences, and checksums that hold.
+# README.md's section for integrators whole and alone, the project's licence and those of
+# what the library links statically, and checksums that hold.
 #   release-folder.sh SOURCE_DIR BUILD_DIR OUTPUT_DIR PACKAGE DLL
 set -u
 source=$1 build=$2 output=$3 package=$4 dll=$5
@@ -20,6 +21,8 @@ section=USING-IT-IN-THE-REAL-HOST.txt
 [ "$(head -1 "$section")" = "### Using it in the real host" ] || fail "$section does not start with its heading"
 grep -q -- 'msiexec /i' "$section" || fail "$section does not say how to install the package"
 [ "$(grep -c -E '^(#|##|###) ' "$section")" -eq 1 ] || fail "$section runs into the next section"
+cmp -s "$source/LICENSE" LICENSE || fail "LICENSE is not the project's"
+grep -q '^MIT License$' LICENSE && grep -q 'Copyright (c) 2026 Kestrel' LICENSE || fail "LICENSE is not MIT's, of Kestrel"
 for licence in licences/mingw-w64-runtime.txt licences/gcc-runtime.txt licences/GPL-3.txt; do
   [ -s "$licence" ] || fail "$licence is missing"
 done
