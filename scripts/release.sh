@@ -9,7 +9,14 @@
 #   LICENSE                      the project's licence (MIT)
 #   licences/                    the licences of what the library links statically
 #   SHA256SUMS                   the checksums of all of them (sha256sum -c SHA256SUMS)
+# With SIGN_PKCS12 (a PKCS#12 file holding a code-signing certificate and its key) and
+# SIGN_PASSWORD (its password) set, the library and the package are signed with Authenticode
+# (osslsigncode): the library first, then a package built around the signed library with the
+# build's own steps (installer/BuildPackage.cmake), then that package. Without them the files
+# are released as built, unsigned, and the script says so on stderr.
 set -euo pipefail
+# The certificate's file is named from the caller's folder, the rest from the repository's.
+if [ -n "${SIGN_PKCS12:-}" ]; then SIGN_PKCS12=$(realpath -m -- "$SIGN_PKCS12"); fi
 cd "$(dirname "$0")/.."
 
 build=1
@@ -32,6 +39,34 @@ library=$build_dir/dll/objops.dll
 for file in "$package" "$library"; do
   [ -f "$file" ] || { echo "release: $file is missing; build $build_dir first" >&2; exit 1; }
 done
+
+if [ -n "${SIGN_PKCS12:-}" ] && [ -n "${SIGN_PASSWORD+set}" ]; then
+  command -v osslsigncode >/dev/null || { echo "release: osslsigncode is missing (scripts/setup.sh)" >&2; exit 1; }
+  [ -r "$SIGN_PKCS12" ] || { echo "release: SIGN_PKCS12: cannot read $SIGN_PKCS12" >&2; exit 1; }
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  # The password goes through a pipe, not the command line, which other users can list.
+  sign() {
+    printf '%s' "$SIGN_PASSWORD" |
+      osslsigncode sign -pkcs12 "$SIGN_PKCS12" -readpass - -h sha256 \
+        -n "Albea GIS object operations add-on" -in "$1" -out "$2" >"$work/sign.log" 2>&1 ||
+      { cat "$work/sign.log" >&2; echo "release: could not sign $1" >&2; exit 1; }
+  }
+  cached() { sed -n "s/^$1:FILEPATH=//p" "$build_dir/CMakeCache.txt"; }
+  sign "$library" "$work/objops.dll"
+  cmake -DVERSION="$version" -DDLL="$work/objops.dll" -DOUTPUT="$work/unsigned.msi" -DWORK_DIR="$work/package" \
+        -DWIXL="$(cached M2_WIXL)" -DMSIBUILD="$(cached M2_MSIBUILD)" -DMSIINFO="$(cached M2_MSIINFO)" \
+        -P installer/BuildPackage.cmake
+  sign "$work/unsigned.msi" "$work/$(basename "$package")"
+  library=$work/objops.dll
+  package=$work/$(basename "$package")
+  echo "release: signed objops.dll and $(basename "$package") with the certificate of $SIGN_PKCS12" >&2
+elif [ -n "${SIGN_PKCS12:-}${SIGN_PASSWORD:-}" ]; then
+  echo "release: SIGN_PKCS12 and SIGN_PASSWORD go together; set both to sign, or neither" >&2
+  exit 1
+else
+  echo "release: NOT SIGNED: SIGN_PKCS12 and SIGN_PASSWORD are not set, so objops.dll and the package are released unsigned" >&2
+fi
 
 rm -rf "$output"
 mkdir -p "$output/licences"

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Installs what the two builds and their tests need: the native toolchain with GoogleTest
 # and Google Benchmark, the i686 mingw-w64 cross compiler, Wine with its 32-bit part, Xvfb,
-# and wixl with the other msitools for the installer package. Safe to run again: it installs
-# only what is missing.
+# wixl with the other msitools for the installer package, and osslsigncode with openssl to
+# sign the release and to test its signing. Safe to run again: it installs only what is missing.
 #   setup.sh        what the builds and tests need
-#   setup.sh demo   that, and what the demo uses besides: an SVG to PNG converter, curl and openssl
+#   setup.sh demo   that, and what the demo uses besides: an SVG to PNG converter and curl
 #   setup.sh fuzz   only what the fuzz build needs (scripts/fuzz.sh): clang 14 with its
 #                   sanitizer and libFuzzer runtimes, and what configuring the project looks for
 set -euo pipefail
 
 packages=(cmake g++ make libgtest-dev libgmock-dev googletest libbenchmark-dev
-          nlohmann-json3-dev g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth fonts-wine wixl msitools)
-if [ "${1:-}" = demo ]; then packages+=(librsvg2-bin curl ca-certificates openssl); fi
+          nlohmann-json3-dev g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth fonts-wine wixl msitools
+          osslsigncode openssl)
+if [ "${1:-}" = demo ]; then packages+=(librsvg2-bin curl ca-certificates); fi
 if [ "${1:-}" = fuzz ]; then
   packages=(cmake make clang-14 libclang-rt-14-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
             nlohmann-json3-dev)

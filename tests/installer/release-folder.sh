@@ -4,6 +4,7 @@
 # what the library links statically, and checksums that hold.
 #   release-folder.sh SOURCE_DIR BUILD_DIR OUTPUT_DIR PACKAGE DLL
 set -u
+unset SIGN_PKCS12 SIGN_PASSWORD
 source=$1 build=$2 output=$3 package=$4 dll=$5
 
 fail() {
