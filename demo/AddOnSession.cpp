@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "demo/RegistryRead.h"
 #include "demo/SessionFiles.h"
 #include "host/AUtils.h"
 #include "host/M2Records.h"
@@ -43,35 +44,6 @@ class LoadedLibrary {
 
 using platform::TRegistryKey;
 
-// Null when the key cannot be opened.
-TRegistryKey OpenKey(HKEY root, const std::wstring& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
-  return TRegistryKey(key);
-}
-
-// A string value of a key, empty when it has none; the default value for an empty name.
-std::wstring StringValue(HKEY key, const wchar_t* name) {
-  wchar_t value[512] = {};
-  DWORD size = sizeof value - sizeof(wchar_t);
-  DWORD type = 0;
-  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) != ERROR_SUCCESS ||
-      type != REG_SZ)
-    return {};
-  return std::wstring(value, size / sizeof(wchar_t)).c_str();
-}
-
-std::vector<std::wstring> SubkeyNames(HKEY key) {
-  std::vector<std::wstring> names;
-  for (DWORD index = 0;; ++index) {
-    wchar_t name[256];
-    DWORD length = 256;
-    if (RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    names.emplace_back(name, length);
-  }
-  return names;
-}
-
 // Deletes a key that has neither subkeys nor values.
 bool DeleteIfEmpty(HKEY root, const wchar_t* path) {
   DWORD subkeys = 1;
@@ -102,6 +74,19 @@ std::string GlyphDescription(const std::string& image) {
   std::memcpy(&header, image.data() + sizeof(BITMAPFILEHEADER), sizeof header);
   return std::to_string(header.biWidth) + "x" + std::to_string(header.biHeight) + ", " +
          std::to_string(header.biBitCount) + " bits per pixel, " + std::to_string(image.size()) + " bytes";
+}
+
+// The file of the add-on's library as loaded in this process; empty when it is not loaded.
+std::wstring LoadedLibraryPath() {
+  const HMODULE module = GetModuleHandleW(L"objops.dll");
+  if (!module) return {};
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) return path.substr(0, length);
+    path.resize(path.size() * 2);  // cut off: try a larger buffer
+  }
 }
 
 // Whether COM has unloaded the library.
@@ -189,7 +174,21 @@ void AddOnSession::Create() {
   if (server)
     transcript_.Line("  HKCR\\CLSID\\" + classText + "\\InprocServer32 = " +
                      Quoted(platform::WideToCp1251(StringValue(server.Get(), nullptr))));
+  CreateThroughCom();
+}
 
+void AddOnSession::CreateInstalled(const InstalledAddOn& installed) {
+  transcript_.Heading("The host finds the add-on as installed");
+  transcript_.Line("  " + installed.Key + " = " + Quoted(installed.Caption) + ", Active = \"1\"");
+  transcript_.Line("  " + installed.ServerKey + " = " +
+                   Quoted(platform::WideToCp1251(installed.Library.wstring())));
+  class_ = installed.Class;
+  CreateThroughCom();
+  transcript_.Line("  the library that COM loaded: " + platform::WideToCp1251(LoadedLibraryPath()));
+}
+
+void AddOnSession::CreateThroughCom() {
+  const std::string classText = GuidToText(class_);
   transcript_.Heading("Create the add-on through COM");
   Check(CoCreateInstance(class_, nullptr, CLSCTX_INPROC_SERVER, IM2AddOn::Iid,
                          reinterpret_cast<void**>(addOn_.Out())),

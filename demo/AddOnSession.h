@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/InstalledAddOn.h"
 #include "demo/Transcript.h"
 #include "host/M2Interfaces.h"
 #include "host/M2Records.h"
@@ -62,6 +63,9 @@ class AddOnSession {
   // Finds the active add-ons in the host's list, creates the first through COM and reads its
   // description.
   void Create();
+  // Creates the add-on as installed, found in the host's list (FindInstalledAddOn), with
+  // nothing registered; the transcript names the entry and the library that COM loaded.
+  void CreateInstalled(const InstalledAddOn& installed);
   void Attach();
   // The command list, each glyph written out through SaveBitmap into the folder.
   std::vector<HostCommand> Commands(const std::filesystem::path& glyphFolder);
@@ -85,6 +89,8 @@ class AddOnSession {
   // Every record of a command list, each read through a checked call.
   template <class Record, class List>
   std::vector<Record> ReadRecords(List& list, const std::string& listName);
+  // CoCreateInstance of class_ and the add-on's description.
+  void CreateThroughCom();
   // The glyph as SaveBitmap writes it into a stream, saved as a BMP file in the folder.
   std::filesystem::path SaveGlyph(std::int32_t id, M2Handle32 glyph, const std::filesystem::path& folder);
 

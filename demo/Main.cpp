@@ -2,23 +2,26 @@
 // read from GeoJSON, driven by a script of what its user does, or used by a person in a map
 // window.
 //
-//   refhost.exe [--label PROPERTY] [--no-labels] [--library objops.dll] [--memory-limit MB]
-//               MAP.geojson SCRIPT OUTPUT-FOLDER
-//   refhost.exe --interactive [--library objops.dll] [--label PROPERTY]
+//   refhost.exe [--label PROPERTY] [--no-labels] [--library objops.dll | --installed]
+//               [--memory-limit MB] MAP.geojson SCRIPT OUTPUT-FOLDER
+//   refhost.exe --interactive [--library objops.dll | --installed] [--label PROPERTY]
 //               [--window-picture FILE.bmp] MAP.geojson
 //
 // Both install the library (both registrations), create the add-on through COM, attach it
 // and build its menu and toolbar; the scripted session then runs the script, the
 // interactive one opens the map in a window (demo/interactive/MapFrame.h) until its user
 // closes it; both then detach, release and uninstall the add-on and check that no reference
-// is left on either side. The scripted session's output folder receives transcript.txt, result.geojson
-// (written as result.geojson.tmp, which replaces an earlier result only once whole), before.svg, after.svg
-// and the glyphs as glyph-<ID>.bmp; the transcript is written line by line as the
-// session goes. The exit code is 0 when every step succeeded and nothing was left referenced on either side,
-// 1 when an input cannot be read, a step failed or something was left, 2 for wrong arguments (among them an
-// output that is one of the inputs, refused before anything is written), 3 when COM cannot start, 4 when
-// memory ran out, 5 when the output folder cannot be made or the transcript cannot be written. The
-// interactive session prints its steps, and ends with 0, 1, 2 or 3 as the scripted one.
+// is left on either side. With --installed they use the add-on as its installer left it
+// instead: found in the host's list (demo/InstalledAddOn.h), created through COM, and neither
+// registered nor unregistered; when it is not listed as active, the program ends with 1. The scripted
+// session's output folder receives transcript.txt, result.geojson (written as result.geojson.tmp, which
+// replaces an earlier result only once whole), before.svg, after.svg and the glyphs as glyph-<ID>.bmp; the
+// transcript is written line by line as the session goes. The exit code is 0 when every step succeeded and
+// nothing was left referenced on either side, 1 when an input cannot be read, a step failed or something was
+// left, 2 for wrong arguments (among them an output that is one of the inputs, refused before anything is
+// written), 3 when COM cannot start, 4 when memory ran out, 5 when the output folder cannot be made or the
+// transcript cannot be written. The interactive session prints its steps, and ends with 0, 1, 2 or 3 as the
+// scripted one.
 #include <windows.h>
 // after windows.h
 #include <objbase.h>
@@ -33,6 +36,7 @@
 #include <new>
 
 #include "demo/AddOnSession.h"
+#include "demo/InstalledAddOn.h"
 #include "demo/MainWindow.h"
 #include "demo/MapChanges.h"
 #include "demo/MemoryLimit.h"
@@ -57,6 +61,8 @@ struct Arguments {
   fs::path Script;
   fs::path Output;
   fs::path Library;
+  bool Installed = false;  // --installed: the add-on as installed, Library its class's file
+  std::optional<InstalledAddOn> InstalledEntry;  // found after the arguments, with --installed
   std::string LabelProperty = "label";
   bool PictureLabels = true;    // --no-labels: pictures without labels
   std::size_t MemoryLimit = 0;  // --memory-limit, in bytes; 0: none
@@ -65,9 +71,9 @@ struct Arguments {
 };
 
 constexpr char kUsage[] =
-    "usage: refhost.exe [--label PROPERTY] [--no-labels] [--library DLL] [--memory-limit MB]\n"
-    "                   MAP.geojson SCRIPT OUTPUT-FOLDER\n"
-    "       refhost.exe --interactive [--library DLL] [--label PROPERTY]\n"
+    "usage: refhost.exe [--label PROPERTY] [--no-labels] [--library DLL | --installed]\n"
+    "                   [--memory-limit MB] MAP.geojson SCRIPT OUTPUT-FOLDER\n"
+    "       refhost.exe --interactive [--library DLL | --installed] [--label PROPERTY]\n"
     "                   [--window-picture FILE.bmp] MAP.geojson\n";
 
 std::string Utf8(const std::wstring& wide) { return platform::WideToUtf8(wide); }
@@ -89,6 +95,8 @@ bool ParseArguments(Arguments& arguments) {
         arguments.LabelProperty = Utf8(words[++i]);
       else
         arguments.Library = words[++i];
+    } else if (word == L"--installed") {
+      arguments.Installed = true;
     } else if (word == L"--interactive") {
       arguments.Interactive = true;
     } else if (word == L"--window-picture" && i + 1 < count) {
@@ -121,6 +129,15 @@ bool ParseArguments(Arguments& arguments) {
     arguments.Script = positional[1];
     arguments.Output = positional[2];
   }
+  // The installed add-on's library is the one its class names, found after the arguments.
+  if (arguments.Installed && !arguments.Library.empty()) {
+    std::fputs(
+        "refhost: --installed and --library exclude each other: the installed add-on's library is the one "
+        "that its class names\n",
+        stderr);
+    return false;
+  }
+  if (arguments.Installed) return true;
   if (arguments.Library.empty()) arguments.Library = ProgramFolder() / L"objops.dll";
   arguments.Library = fs::absolute(arguments.Library);
   return true;
@@ -203,21 +220,26 @@ constexpr int kNoCom = 3;
 constexpr int kOutOfMemory = 4;
 constexpr int kNoTranscript = 5;
 
-// What both sessions do before the user starts: the library installed, the add-on created
-// and attached, its commands read with their glyphs written into the folder.
-std::vector<HostCommand> StartAddOn(AddOnSession& addOn, const fs::path& library,
+// What both sessions do before the user starts: the library installed (unless it is used as
+// installed), the add-on created and attached, its commands read with their glyphs written
+// into the folder.
+std::vector<HostCommand> StartAddOn(AddOnSession& addOn, const Arguments& arguments,
                                     const fs::path& glyphFolder) {
-  addOn.Install(library);
-  addOn.Create();
+  if (arguments.InstalledEntry) {
+    addOn.CreateInstalled(*arguments.InstalledEntry);
+  } else {
+    addOn.Install(arguments.Library);
+    addOn.Create();
+  }
   addOn.Attach();
   return addOn.Commands(glyphFolder);
 }
 
-// And after the user has finished.
-void EndAddOn(AddOnSession& addOn, const fs::path& library) {
+// And after the user has finished; an add-on used as installed stays installed.
+void EndAddOn(AddOnSession& addOn, const Arguments& arguments) {
   addOn.Detach();
   addOn.Release();
-  addOn.Uninstall(library);
+  if (!arguments.InstalledEntry) addOn.Uninstall(arguments.Library);
 }
 
 // Whether nothing is left referenced on either side, as the transcript says.
@@ -270,7 +292,7 @@ int Run(const Arguments& arguments) {
         // costs only the points that the session's runs replace.
         const std::vector<refhost::SharedObject> before = host.SharedObjects();
 
-        std::vector<HostCommand> commands = StartAddOn(addOn, arguments.Library, arguments.Output);
+        std::vector<HostCommand> commands = StartAddOn(addOn, arguments, arguments.Output);
         mainWindow.AddCommands(commands);
         transcript.Heading("The host's menu and toolbar");
         for (const std::string& line : mainWindow.MenuLines()) transcript.Line("  menu " + line);
@@ -294,7 +316,7 @@ int Run(const Arguments& arguments) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawing).count();
         std::snprintf(took, sizeof took, "%.0f ms", drawMs);
         transcript.Line(std::string("  before.svg and after.svg drawn in ") + took);
-        EndAddOn(addOn, arguments.Library);
+        EndAddOn(addOn, arguments);
       } catch (const std::bad_alloc&) {
         outOfMemory = true;
         transcript.Line("  error: out of memory");
@@ -360,11 +382,11 @@ int RunInteractive(const Arguments& arguments) {
       AddOnSession addOn(host, transcript);
       try {
         const GlyphFolder glyphs;
-        frame.AddCommands(addOn, StartAddOn(addOn, arguments.Library, glyphs.Path()));
+        frame.AddCommands(addOn, StartAddOn(addOn, arguments, glyphs.Path()));
         transcript.Heading("The map window is open");
         frame.Run();
         frame.ForgetAddOn();
-        EndAddOn(addOn, arguments.Library);
+        EndAddOn(addOn, arguments);
       } catch (const std::exception& error) {
         frame.ForgetAddOn();
         transcript.Line(std::string("  error: ") + error.what());
@@ -386,6 +408,15 @@ int main() {
   if (!demo::ParseArguments(arguments)) {
     std::fputs(demo::kUsage, stderr);
     return demo::kUsageError;
+  }
+  if (arguments.Installed) {
+    try {
+      arguments.InstalledEntry = demo::FindInstalledAddOn();
+    } catch (const demo::ENotInstalled& error) {
+      std::fprintf(stderr, "refhost: --installed: %s\n", error.what());
+      return 1;
+    }
+    arguments.Library = arguments.InstalledEntry->Library;
   }
   if (const std::optional<demo::OutputOverInput> clash = demo::OutputOverAnInput(arguments)) {
     std::fprintf(stderr,
