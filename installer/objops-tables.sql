@@ -4,8 +4,10 @@
 --
 -- The add-on's caption, in Windows-1251 as the DLL writes it, where wixl got a stand-in.
 UPDATE `Registry` SET `Value` = '@CAPTION@' WHERE `Value` = '@CAPTION_STAND_IN@'
--- The library's version, that of its version resource.
-UPDATE `File` SET `Version` = '@FILE_VERSION@' WHERE `File` = 'objops.dll'
+-- The library's version and language, those of its version resource (0x0409); a versioned
+-- file is compared by its version, so it has no hash.
+UPDATE `File` SET `Version` = '@FILE_VERSION@', `Language` = '1033' WHERE `File` = 'objops.dll'
+DELETE FROM `MsiFileHash` WHERE `File_` = 'objops.dll'
 -- One of the four alternatives of the host's list is installed: the AddOns key or the
 -- AppliedAddOns\<APPLIEDID> key, active unless ACTIVE is "0".
 UPDATE `Component` SET `Condition` = 'NOT APPLIEDID AND ACTIVE <> "0"' WHERE `Component` = 'AddOnActive'

@@ -112,6 +112,20 @@ for property in 'APPLIEDID=a\b' 'APPLIEDID=\' 'APPLIEDID=x[1]' 'APPLIEDID=[' 'AP
   expect_clean "$property refused"
 done
 echo "refused: APPLIEDID with a backslash or brackets, ACTIVE other than 1 and 0"
+# The package writes the machine's keys: an install for one user is refused.
+msiexec per-user-empty /i "$new_msi" ALLUSERS= && fail "ALLUSERS= was accepted"
+expect_clean "ALLUSERS= refused"
+msiexec per-user-2 /i "$new_msi" ALLUSERS=2 MSIINSTALLPERUSER=1 && fail "ALLUSERS=2 MSIINSTALLPERUSER=1 was accepted"
+expect_clean "ALLUSERS=2 MSIINSTALLPERUSER=1 refused"
+echo "refused: an install for one user"
+# The library's row: its version and language as its version resource has them, no hash; who
+# to ask in Add/Remove Programs.
+"$msiinfo" export "$package" File | tr -d '\r' | grep -q -P "^objops.dll\tLibrary\tobjops.dll\t[0-9]+\t$version.0\t1033\t" ||
+  fail "the File row of objops.dll: $("$msiinfo" export "$package" File | tail -1)"
+[ "$("$msiinfo" export "$package" MsiFileHash | tr -d '\r' | sed -n '4,$p')" = "" ] || fail "the package hashes a versioned file"
+for property in ARPCONTACT ARPHELPLINK ARPURLINFOABOUT; do
+  "$msiinfo" export "$package" Property | tr -d '\r' | grep -q -P "^$property\t." || fail "no $property"
+done
 
 # The oldest Windows that the package installs on is the library's, Windows XP SP3: VersionNT
 # 501 with ServicePackLevel 3, or any later version. An installed product can always be removed.
