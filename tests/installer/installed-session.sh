@@ -6,24 +6,11 @@
 # leaves the package's keys and file as they were; without an active entry it is refused.
 set -u
 run=$1 session=$2 desktop=$3 probe=$4 refhost=$5 source=$6 package=$7
-wine_dir=$(dirname "$run")
 class='{64AECBE0-ADD6-429C-9C60-14143BF05A1C}'
 entry="HKLM\\Software\\Albea\\GIS\\AddOns\\$class"
 ours=("HKCR\\CLSID\\$class" 'HKLM\Software\Albea' 'HKLM\Software\Kestrel')
 
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-
-rm -rf "$session"
-"$wine_dir/session.sh" start "$session" "$desktop" >/dev/null || fail "the Wine session does not start"
-trap '"$wine_dir/session.sh" stop "$session"' EXIT
-out=$session/out
-mkdir -p "$out"
-
-w() { "$run" "$session" "$@"; }
-windows_path() { w winepath -w "$1" 2>/dev/null | tr -d '\r'; }
+source "$(dirname "$0")/own-session.sh"
 keys() { w "$probe" keys "${ours[@]}"; }
 # session NAME ARGS...: the village session with ARGS, into out/NAME; what it prints in
 # out/NAME.log and out/NAME.err.

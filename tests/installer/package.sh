@@ -9,21 +9,7 @@
 set -u
 run=$1 session=$2 desktop=$3 probe=$4 remove_registration=$5
 package=$6 dll=$7 version=$8 older_package=$9 older_dll=${10} older_version=${11} msiinfo=${12}
-wine_dir=$(dirname "$run")
-
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-
-rm -rf "$session"
-"$wine_dir/session.sh" start "$session" "$desktop" >/dev/null || fail "the Wine session does not start"
-trap '"$wine_dir/session.sh" stop "$session"' EXIT
-out=$session/out
-mkdir -p "$out"
-
-w() { "$run" "$session" "$@"; }
-windows_path() { w winepath -w "$1" 2>/dev/null | tr -d '\r'; }
+source "$(dirname "$0")/own-session.sh"
 
 new_msi=$(windows_path "$package")
 old_msi=$(windows_path "$older_package")
