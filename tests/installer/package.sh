@@ -81,6 +81,13 @@ for form in plain:: inactive::0 applied:XYZ: applied-inactive:XYZ:0; do
   keys >"$out/package-$name.txt"
   if [ "$name" = plain ]; then
     w "$probe" create "$library" || fail "COM does not create the add-on from the installed library"
+    # Add/Remove Programs: the folder the library is in, and who to ask.
+    product=$("$msiinfo" export "$package" Property | tr -d '\r' | sed -n 's/^ProductCode\t//p')
+    arp=$(w "$probe" keys "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product")
+    location=$(windows_path "$folder")
+    grep -qiF "\"InstallLocation\" REG_SZ \"${location%\\}\\" <<<"$arp" ||
+      grep -qiF "\"InstallLocation\" REG_SZ \"$location\"" <<<"$arp" || fail "plain: no InstallLocation $location in: $arp"
+    grep -qF '"Contact" REG_SZ "Kestrel"' <<<"$arp" || fail "plain: no contact in: $arp"
   fi
   msiexec "remove-$name" /x "$new_msi" || fail "$name: msiexec /x answered $?"
   expect_clean "$name, removed"
