@@ -332,7 +332,7 @@ class TUpDown : public TControl {
   int Max() const;
   // While the window exists, the control's own (which follows the edit box), as it answered
   // when the edit box last changed: asking it costs some 60 µs under Wine, which reads the
-  // edit box's text and the locale's thousands separator for it, and a run asks it.
+  // edit box's text and the locale's thousands separator for it. A run reads ShownPosition.
   int Position() const;
   // The whole number that the edit box shows (an optional minus and digits, nothing else),
   // when it lies in the range; none for any other text. Unlike Position, which keeps the last
