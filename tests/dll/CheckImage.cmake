@@ -1,10 +1,11 @@
-# Checks the product DLL as the host's loader meets it, from `objdump -p`: a PE32 image for
-# i386 of the GUI subsystem that asks for Windows XP SP3 (OS and subsystem version 5.1), the
-# five exports at their ordinals under undecorated names, imports from system DLLs of Windows
-# only (the compiler's runtime is linked in statically), and exactly the imports of the list
-# IMPORTS (imports.txt), each of them in Windows XP SP3 or older: a new import is a conscious
-# change of that list.
-#   cmake -DOBJDUMP=<objdump> -DDLL=<the DLL> -DIMPORTS=<imports.txt> -P CheckImage.cmake
+# Checks a DLL of the product as the host's loader (or Windows Installer) meets it, from
+# `objdump -p`: a PE32 image for i386 of the GUI subsystem that asks for Windows XP SP3 (OS and
+# subsystem version 5.1), exactly the exports EXPORTS at their ordinals under undecorated names,
+# imports from system DLLs of Windows only (the compiler's runtime is linked in statically), and
+# exactly the imports of the list IMPORTS (imports.txt), each of them in Windows XP SP3 or older:
+# a new import is a conscious change of that list.
+#   cmake -DOBJDUMP=<objdump> -DDLL=<the DLL> -DIMPORTS=<imports.txt>
+#         -DEXPORTS=<ordinal:name,ordinal:name,...> -P CheckImage.cmake
 
 cmake_minimum_required(VERSION 3.20)
 
@@ -53,14 +54,14 @@ foreach(entry IN LISTS entries)
   list(APPEND exports "${ordinal}:${CMAKE_MATCH_2}")
 endforeach()
 list(SORT exports)
-set(expected "1:M2DllRegisterAddOn" "2:DllUnregisterServer" "3:DllRegisterServer" "4:DllCanUnloadNow"
-             "5:DllGetClassObject")
+string(REPLACE "," ";" expected "${EXPORTS}")
+list(SORT expected)
 if(NOT exports STREQUAL expected)
   list(APPEND failures "exports are [${exports}], expected [${expected}]")
 endif()
 
-set(systemDlls advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll
-               shell32.dll user32.dll)
+set(systemDlls advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msi.dll msvcrt.dll ole32.dll
+               oleaut32.dll shell32.dll user32.dll)
 string(REGEX MATCHALL "DLL Name: [^\n]+" importLines "${dump}")
 set(imports "")
 foreach(line IN LISTS importLines)
@@ -158,5 +159,5 @@ list(LENGTH imported importCount)
 message(STATUS "imported functions: ${importCount}")
 if(failures)
   list(JOIN failures "\n  " text)
-  message(FATAL_ERROR "The DLL is not as the host expects it:\n  ${text}")
+  message(FATAL_ERROR "The DLL is not as its loader expects it:\n  ${text}")
 endif()
