@@ -1,13 +1,14 @@
 # Builds the installer package of objops.dll from objops.wxs (run by the build, cmake -P):
-#   cmake -DVERSION=MAJOR.MINOR.PATCH -DDLL=<objops.dll> -DOUTPUT=<package.msi> -DWORK_DIR=<folder>
-#         -DWIXL=<wixl> -DMSIBUILD=<msibuild> -DMSIINFO=<msiinfo> -P BuildPackage.cmake
+#   cmake -DVERSION=MAJOR.MINOR.PATCH -DDLL=<objops.dll> -DSETUP_ACTIONS=<objops-setup.dll>
+#         -DOUTPUT=<package.msi> -DWORK_DIR=<folder> -DWIXL=<wixl> -DMSIBUILD=<msibuild>
+#         -DMSIINFO=<msiinfo> [-DEXTRA_TABLES=<statements.sql>] -P BuildPackage.cmake
 # wixl builds the package from a copy of objops.wxs beside a copy of the library; msibuild
 # then sets the database's code page to 1251 and runs the statements of objops-tables.sql,
 # with the texts that wixl cannot write (it stores no text outside ASCII in a package of its
 # own code page) and what it has no element for.
 cmake_minimum_required(VERSION 3.20)
 
-foreach(name VERSION DLL OUTPUT WORK_DIR WIXL MSIBUILD MSIINFO)
+foreach(name VERSION DLL SETUP_ACTIONS OUTPUT WORK_DIR WIXL MSIBUILD MSIINFO)
   if(NOT DEFINED ${name})
     message(FATAL_ERROR "BuildPackage.cmake needs -D${name}=...")
   endif()
@@ -50,26 +51,34 @@ file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 file(COPY ${installer_dir}/objops.wxs DESTINATION ${WORK_DIR})
 file(COPY_FILE ${DLL} ${WORK_DIR}/objops.dll)
+file(COPY_FILE ${SETUP_ACTIONS} ${WORK_DIR}/objops-setup.dll)
 set(package ${WORK_DIR}/package.msi)
-run(${WIXL} -a x86 -D Version=${VERSION} -D ProductCode=${product_code} -D Dll=objops.dll
+run(${WIXL} -a x86 -D Version=${VERSION} -D ProductCode=${product_code} -D Dll=objops.dll -D SetupActions=objops-setup.dll
     -D Caption=${CAPTION_STAND_IN} -o ${package} ${WORK_DIR}/objops.wxs)
 
 file(WRITE ${WORK_DIR}/_ForceCodepage.idt "\r\n\r\n1251\t_ForceCodepage\r\n")
 run(${MSIBUILD} ${package} -i ${WORK_DIR}/_ForceCodepage.idt)
 
-file(STRINGS ${installer_dir}/objops-tables.sql statements ENCODING UTF-8)
-foreach(statement IN LISTS statements)
-  if(statement MATCHES "^--" OR statement STREQUAL "")
-    continue()
-  endif()
-  string(CONFIGURE "${statement}" statement @ONLY)
-  # Passed on as one argument: a statement may hold semicolons.
-  execute_process(COMMAND ${MSIBUILD} ${package} -q "${statement}" RESULT_VARIABLE result OUTPUT_VARIABLE output
-                  ERROR_VARIABLE output)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "msibuild -q \"${statement}\"\nanswered ${result}:\n${output}")
-  endif()
-endforeach()
+# Runs the statements of FILE on the package, one a line.
+function(run_statements file)
+  file(STRINGS ${file} statements ENCODING UTF-8)
+  foreach(statement IN LISTS statements)
+    if(statement MATCHES "^--" OR statement STREQUAL "")
+      continue()
+    endif()
+    string(CONFIGURE "${statement}" statement @ONLY)
+    # Passed on as one argument: a statement may hold semicolons.
+    execute_process(COMMAND ${MSIBUILD} ${package} -q "${statement}" RESULT_VARIABLE result OUTPUT_VARIABLE output
+                    ERROR_VARIABLE output)
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR "msibuild -q \"${statement}\"\nanswered ${result}:\n${output}")
+    endif()
+  endforeach()
+endfunction()
+run_statements(${installer_dir}/objops-tables.sql)
+if(DEFINED EXTRA_TABLES)
+  run_statements(${EXTRA_TABLES})
+endif()
 
 # Every stand-in replaced, every alternative of the host's list with its condition.
 execute_process(COMMAND ${MSIINFO} export ${package} Registry OUTPUT_VARIABLE registry RESULT_VARIABLE result)
@@ -79,11 +88,13 @@ if(NOT result EQUAL 0 OR NOT stand_in EQUAL -1 OR caption EQUAL -1)
   message(FATAL_ERROR "the caption did not reach the package's registry rows:\n${registry}")
 endif()
 execute_process(COMMAND ${MSIINFO} export ${package} Component OUTPUT_VARIABLE components)
-foreach(component AddOnActive AddOnInactive AppliedAddOnActive AppliedAddOnInactive)
+foreach(component AddOnEntry AppliedAddOnEntry)
   if(NOT components MATCHES "\n${component}\t[^\t]*\t[^\t]*\t[^\t]*\t[^\t\n]+\t")
     message(FATAL_ERROR "the component ${component} has no condition:\n${components}")
   endif()
 endforeach()
 
+get_filename_component(output_dir ${OUTPUT} DIRECTORY)
+file(MAKE_DIRECTORY ${output_dir})
 file(RENAME ${package} ${OUTPUT})
 file(REMOVE_RECURSE ${WORK_DIR})

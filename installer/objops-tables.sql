@@ -8,14 +8,15 @@ UPDATE `Registry` SET `Value` = '@CAPTION@' WHERE `Value` = '@CAPTION_STAND_IN@'
 -- file is compared by its version, so it has no hash.
 UPDATE `File` SET `Version` = '@FILE_VERSION@', `Language` = '1033' WHERE `File` = 'objops.dll'
 DELETE FROM `MsiFileHash` WHERE `File_` = 'objops.dll'
--- One of the four alternatives of the host's list is installed: the AddOns key or the
--- AppliedAddOns\<APPLIEDID> key, active unless ACTIVE is "0".
-UPDATE `Component` SET `Condition` = 'NOT APPLIEDID AND ACTIVE <> "0"' WHERE `Component` = 'AddOnActive'
-UPDATE `Component` SET `Condition` = 'NOT APPLIEDID AND ACTIVE = "0"' WHERE `Component` = 'AddOnInactive'
-UPDATE `Component` SET `Condition` = 'APPLIEDID AND ACTIVE <> "0"' WHERE `Component` = 'AppliedAddOnActive'
-UPDATE `Component` SET `Condition` = 'APPLIEDID AND ACTIVE = "0"' WHERE `Component` = 'AppliedAddOnInactive'
--- The two public properties reach the installation's server side, as the upgrade's do.
-UPDATE `Property` SET `Value` = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;APPLIEDID;ACTIVE' WHERE `Property` = 'SecureCustomProperties'
--- A major upgrade removes the older product before it installs anything (wixl schedules the
--- removal after InstallFinalize): right after InstallValidate.
-UPDATE `InstallExecuteSequence` SET `Sequence` = 1401 WHERE `Action` = 'RemoveExistingProducts'
+-- The host's list: the AddOns key, or the AppliedAddOns\<APPLIEDID> key.
+UPDATE `Component` SET `Condition` = 'NOT APPLIEDID' WHERE `Component` = 'AddOnEntry'
+UPDATE `Component` SET `Condition` = 'APPLIEDID' WHERE `Component` = 'AppliedAddOnEntry'
+-- The public properties reach the installation's server side, as the upgrade's do.
+UPDATE `Property` SET `Value` = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;APPLIEDID;ACTIVE;INSTALLFOLDER' WHERE `Property` = 'SecureCustomProperties'
+-- A major upgrade removes the older product once the newer one is installed, so that a failed
+-- install leaves the older one as it was, with no rollback needed: right after InstallExecute,
+-- which wixl does not schedule, and which runs here once the files and keys are written, before
+-- the newer product is registered and published. (Removing the older product after that, under
+-- Wine, also drops the upgrade code's record of the newer one.)
+INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('InstallExecute', 6050)
+UPDATE `InstallExecuteSequence` SET `Sequence` = 6060 WHERE `Action` = 'RemoveExistingProducts'

@@ -2,13 +2,14 @@
 # The installer package in a Wine prefix and on a display of its own, made anew for each run
 # so that no installer state is carried from one run to the next or into the other tests:
 #   package.sh RUN_IN_WINE SESSION_DIR DESKTOP_PROGRAM PROBE REMOVE_REGISTRATION
-#              PACKAGE DLL VERSION OLDER_PACKAGE OLDER_DLL OLDER_VERSION MSIINFO
-# PACKAGE holds DLL at VERSION, OLDER_PACKAGE holds OLDER_DLL at OLDER_VERSION. The keys
+#              PACKAGE DLL VERSION OLDER_PACKAGE OLDER_DLL OLDER_VERSION MSIINFO FAILING_PACKAGE
+# PACKAGE holds DLL at VERSION, OLDER_PACKAGE holds OLDER_DLL at OLDER_VERSION; FAILING_PACKAGE
+# is PACKAGE with an install that fails once the files and keys are written. The keys
 # and values that the package writes are compared with those that the library's own
 # registration (regsvr32 and M2DllRegisterAddOn) writes for the same installed file.
 set -u
 run=$1 session=$2 desktop=$3 probe=$4 remove_registration=$5
-package=$6 dll=$7 version=$8 older_package=$9 older_dll=${10} older_version=${11} msiinfo=${12}
+package=$6 dll=$7 version=$8 older_package=$9 older_dll=${10} older_version=${11} msiinfo=${12} failing_package=${13}
 source "$(dirname "$0")/own-session.sh"
 
 new_msi=$(windows_path "$package")
@@ -70,8 +71,12 @@ self_registered() {
 
 expect_clean "the new prefix"
 
-# Each form of the host's list: the package's keys are the library's own.
-for form in plain:: inactive::0 applied:XYZ: applied-inactive:XYZ:0; do
+# Each form of the host's list: the package's keys are the library's own, also for an applied ID
+# with a backslash at one end, which the library takes without it, and one as long as a key name
+# may be.
+longest=$(printf 'L%.0s' {1..255})
+for form in plain:: inactive::0 applied:XYZ: applied-inactive:XYZ:0 'applied-leading:\XYZ:' 'applied-trailing:XYZ\:0' \
+  "applied-longest:$longest:"; do
   IFS=: read -r name id active <<<"$form"
   properties=()
   [ -n "$id" ] && properties+=("APPLIEDID=$id")
@@ -100,11 +105,12 @@ cat "$out/package-applied-inactive.txt"
 
 # Values that would name other keys, or no choice of the two, are refused before anything is
 # written.
-for property in 'APPLIEDID=a\b' 'APPLIEDID=\' 'APPLIEDID=x[1]' 'APPLIEDID=[' 'APPLIEDID=]' 'ACTIVE=2' 'ACTIVE=yes'; do
-  msiexec refused /i "$new_msi" "$property" && fail "$property was accepted"
-  expect_clean "$property refused"
+for property in 'APPLIEDID=a\b' 'APPLIEDID=\' 'APPLIEDID=\\XYZ' 'APPLIEDID=x[1]' 'APPLIEDID=[' 'APPLIEDID=]' \
+  "APPLIEDID=${longest}L" "APPLIEDID=$(printf 'X%.0s' {1..300})" 'ACTIVE=2' 'ACTIVE=yes'; do
+  msiexec refused /i "$new_msi" "$property" && fail "${property:0:40}... was accepted"
+  expect_clean "${property:0:40}... refused"
 done
-echo "refused: APPLIEDID with a backslash or brackets, ACTIVE other than 1 and 0"
+echo "refused: APPLIEDID with a backslash inside or brackets, or longer than 255 characters; ACTIVE other than 1 and 0"
 # The package writes the machine's keys: an install for one user is refused.
 msiexec per-user-empty /i "$new_msi" ALLUSERS= && fail "ALLUSERS= was accepted"
 expect_clean "ALLUSERS= refused"
@@ -216,3 +222,69 @@ keys | diff -u "$out/self-applied-inactive.txt" - || fail "repaired: the keys ar
 msiexec remove-repaired /x "$new_msi" || fail "the repaired product: msiexec /x answered $?"
 expect_clean "repaired, removed"
 echo "upgrade keeps the applied ID and the inactive state; repair restores file and keys"
+
+# An upgrade installs the newer product before it removes the older, which then leaves what the
+# newer one uses: an upgrade that lists the add-on inactive keeps its key, an upgrade that names
+# another applied ID is refused.
+msiexec install-older-plain /i "$old_msi" || fail "older, plain: msiexec /i answered $?"
+msiexec upgrade-inactive /i "$new_msi" ACTIVE=0 || fail "the upgrade to inactive: msiexec /i answered $?"
+expect_installed "the upgrade to inactive" "$dll" "$version"
+keys | diff -u "$out/self-inactive.txt" - || fail "upgraded to inactive: the keys are not the library's own"
+msiexec remove-upgraded-inactive /x "$new_msi" || fail "upgraded to inactive: msiexec /x answered $?"
+expect_clean "upgraded to inactive, removed"
+msiexec install-older-xyz /i "$old_msi" APPLIEDID=XYZ || fail "older, XYZ: msiexec /i answered $?"
+msiexec upgrade-other-id /i "$new_msi" APPLIEDID=OTHER && fail "an upgrade to another applied ID was accepted"
+expect_installed "after the refused change of applied ID" "$older_dll" "$older_version"
+keys | diff -u "$out/self-applied.txt" - || fail "the refused change of applied ID changed keys"
+msiexec upgrade-same-id /i "$new_msi" 'APPLIEDID=\XYZ' || fail "the upgrade naming \\XYZ: msiexec /i answered $?"
+expect_installed "upgraded naming \\XYZ" "$dll" "$version"
+keys | diff -u "$out/self-applied.txt" - || fail "upgraded naming \\XYZ: the keys are not the library's own"
+msiexec remove-same-id /x "$new_msi" || fail "upgraded naming \\XYZ: msiexec /x answered $?"
+expect_clean "upgraded naming \\XYZ, removed"
+echo "upgrade: ACTIVE may change, the applied ID may not"
+
+# INSTALLFOLDER: the folder of a first install, kept by an upgrade; at the uninstall, the folders
+# the install made go and one that was there before stays.
+default_folder=$folder
+mkdir -p "$(w winepath -u 'C:\Tools' 2>/dev/null)" || fail "cannot make C:\\Tools"
+tools=$(w winepath -u 'C:\Tools' 2>/dev/null)
+library='C:\Tools\GIS\objops\objops.dll'
+unix_library=$tools/GIS/objops/objops.dll
+folder=$tools/GIS/objops
+msiexec install-older-folder /i "$old_msi" 'INSTALLFOLDER=C:\Tools\GIS\objops\' || fail "older, C:\\Tools: msiexec /i answered $?"
+expect_installed "older in C:\\Tools\\GIS\\objops" "$older_dll" "$older_version"
+msiexec upgrade-other-folder /i "$new_msi" 'INSTALLFOLDER=C:\Elsewhere\' && fail "an upgrade to another folder was accepted"
+expect_installed "after the refused change of folder" "$older_dll" "$older_version"
+msiexec upgrade-folder /i "$new_msi" || fail "the upgrade in C:\\Tools: msiexec /i answered $?"
+expect_installed "upgraded in C:\\Tools\\GIS\\objops" "$dll" "$version"
+[ -e "$default_folder" ] && fail "the upgrade made the default folder $default_folder"
+w "$probe" create "$library" || fail "COM does not create the add-on from $library"
+product=$("$msiinfo" export "$package" Property | tr -d '\r' | sed -n 's/^ProductCode\t//p')
+w "$probe" keys "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product" |
+  grep -qiF '"InstallLocation" REG_SZ "C:\Tools\GIS\objops\' || fail "Add/Remove Programs names another folder"
+msiexec remove-folder /x "$new_msi" || fail "upgraded in C:\\Tools: msiexec /x answered $?"
+[ -d "$tools" ] || fail "the uninstall removed C:\\Tools, which was there before"
+[ -z "$(ls -A "$tools")" ] || fail "the uninstall left in C:\\Tools: $(ls -R "$tools")"
+rmdir "$tools"
+expect_clean "installed in C:\\Tools\\GIS\\objops, removed"
+folder=$default_folder
+library=$(w "$probe" library-path)
+unix_library=$folder/objops.dll
+echo "INSTALLFOLDER: kept by the upgrade, named in Add/Remove Programs; the folders made for it removed"
+
+# An upgrade whose install fails leaves the older product installed and the add-on creatable;
+# an upgrade that then works replaces it. It fails before the newer library is written: past
+# that point Wine's rollback deletes the files and values that the failed install wrote, the
+# older product's among them, where Windows Installer puts the older ones back.
+msiexec install-older-failing /i "$old_msi" || fail "older, before the failing upgrade: msiexec /i answered $?"
+msiexec failing-upgrade /i "$(windows_path "$failing_package")" && fail "the failing upgrade succeeded"
+products=$(w "$probe" products)
+[ "$(wc -l <<<"$products")" -eq 1 ] && [ "${products##* }" = "$older_version" ] ||
+  fail "after the failing upgrade, the products are not the older one: $products"
+w "$probe" create "$library" || fail "after the failing upgrade, COM does not create the add-on"
+keys | diff -u "$out/self-plain.txt" - || fail "after the failing upgrade, the keys are not the library's own"
+msiexec upgrade-after-failing /i "$new_msi" || fail "the upgrade after the failing one: msiexec /i answered $?"
+expect_installed "upgraded after the failing upgrade" "$dll" "$version"
+msiexec remove-after-failing /x "$new_msi" || fail "upgraded after the failing upgrade: msiexec /x answered $?"
+expect_clean "upgraded after the failing upgrade, removed"
+echo "a failing upgrade leaves the older product installed and creatable"
