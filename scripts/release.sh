@@ -11,8 +11,9 @@
 #   SHA256SUMS                   the checksums of all of them (sha256sum -c SHA256SUMS)
 # With SIGN_PKCS12 (a PKCS#12 file holding a code-signing certificate and its key) and
 # SIGN_PASSWORD (its password) set, the library and the package are signed with Authenticode
-# (osslsigncode): the library first, then a package built around the signed library with the
-# build's own steps (installer/BuildPackage.cmake), then that package. Without them the files
+# (osslsigncode): the library and the package's custom actions (objops-setup.dll) first, then a
+# package built around both signed with the build's own steps (installer/BuildPackage.cmake),
+# then that package. Without them the files
 # are released as built, unsigned, and the script says so on stderr.
 set -euo pipefail
 # The certificate's file is named from the caller's folder, the rest from the repository's.
@@ -36,7 +37,8 @@ fi
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
 package=$build_dir/installer/objops-$version.msi
 library=$build_dir/dll/objops.dll
-for file in "$package" "$library"; do
+setup_actions=$build_dir/installer/actions/objops-setup.dll
+for file in "$package" "$library" "$setup_actions"; do
   [ -f "$file" ] || { echo "release: $file is missing; build $build_dir first" >&2; exit 1; }
 done
 
@@ -54,7 +56,8 @@ if [ -n "${SIGN_PKCS12:-}" ] && [ -n "${SIGN_PASSWORD+set}" ]; then
   }
   cached() { sed -n "s/^$1:FILEPATH=//p" "$build_dir/CMakeCache.txt"; }
   sign "$library" "$work/objops.dll"
-  cmake -DVERSION="$version" -DDLL="$work/objops.dll" -DOUTPUT="$work/unsigned.msi" -DWORK_DIR="$work/package" \
+  sign "$setup_actions" "$work/objops-setup.dll"
+  cmake -DVERSION="$version" -DDLL="$work/objops.dll" -DSETUP_ACTIONS="$work/objops-setup.dll" -DOUTPUT="$work/unsigned.msi" -DWORK_DIR="$work/package" \
         -DWIXL="$(cached M2_WIXL)" -DMSIBUILD="$(cached M2_MSIBUILD)" -DMSIINFO="$(cached M2_MSIINFO)" \
         -P installer/BuildPackage.cmake
   sign "$work/unsigned.msi" "$work/$(basename "$package")"

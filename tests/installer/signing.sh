@@ -49,6 +49,9 @@ msiextract -C extracted "signed/$name" >/dev/null || fail "msiextract answered $
 extracted_dll=$(find extracted -name objops.dll)
 [ -n "$extracted_dll" ] || fail "the signed package holds no objops.dll"
 cmp -s "$extracted_dll" signed/objops.dll || fail "the signed package does not hold the signed library"
+# Its custom actions, run on the site's machine, are signed too.
+msiinfo extract "signed/$name" Binary.SetupActions >setup-actions.dll || fail "the signed package has no custom actions"
+verify setup-actions.dll
 [ "$(sha256sum "$package" "$dll")" = "$built_sums" ] || fail "signing changed the build's own files"
 
 release unsigned || fail "unsigned release answered $?: $(cat unsigned.err)"
@@ -74,4 +77,4 @@ no-such-file|missing.p12|a pass; word
 only-pkcs12|cert.p12|-
 only-password|-|a pass; word
 CASES
-echo "signing: signed objops.dll and $name verify; unsigned release said so; 4 failed configurations refused"
+echo "signing: signed objops.dll, $name and its custom actions verify; unsigned release said so; 4 failed configurations refused"
