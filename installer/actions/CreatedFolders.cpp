@@ -23,15 +23,16 @@ std::optional<std::size_t> RootLength(std::wstring_view path) {
   return shareEnd == std::wstring_view::npos ? path.size() : shareEnd + 1;
 }
 
-// The names of the folders in `rest`, a path after its root, without empty ones.
-std::vector<std::wstring_view> FolderNames(std::wstring_view rest) {
-  std::vector<std::wstring_view> names;
-  while (!rest.empty()) {
-    const std::size_t end = std::min(rest.find(kBackslash), rest.size());
-    if (end > 0) names.push_back(rest.substr(0, end));
-    rest.remove_prefix(std::min(end + 1, rest.size()));
+// The pieces of `text` between the separators, without empty ones: the names of the folders
+// of a path after its root, or the entries of a folder list.
+std::vector<std::wstring_view> NonEmptyPieces(std::wstring_view text, wchar_t separator) {
+  std::vector<std::wstring_view> pieces;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find(separator), text.size());
+    if (end > 0) pieces.push_back(text.substr(0, end));
+    text.remove_prefix(std::min(end + 1, text.size()));
   }
-  return names;
+  return pieces;
 }
 
 }  // namespace
@@ -44,7 +45,7 @@ std::vector<std::wstring> FoldersToCreate(std::wstring_view installFolder,
   if (!folder.ends_with(kBackslash)) folder += kBackslash;
   // Each folder from the outermost down, then asked from the deepest up.
   std::vector<std::wstring> folders;
-  for (std::wstring_view name : FolderNames(installFolder.substr(*rootLength))) {
+  for (std::wstring_view name : NonEmptyPieces(installFolder.substr(*rootLength), kBackslash)) {
     folder.append(name);
     folder += kBackslash;
     folders.push_back(folder);
@@ -66,11 +67,7 @@ std::wstring FolderListText(const std::vector<std::wstring>& folders) {
 
 std::vector<std::wstring> ParseFolderList(std::wstring_view text) {
   std::vector<std::wstring> folders;
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find(kFolderListSeparator), text.size());
-    if (end > 0) folders.emplace_back(text.substr(0, end));
-    text.remove_prefix(std::min(end + 1, text.size()));
-  }
+  for (std::wstring_view entry : NonEmptyPieces(text, kFolderListSeparator)) folders.emplace_back(entry);
   return folders;
 }
 
@@ -78,7 +75,7 @@ std::vector<std::wstring> FoldersToRemove(std::wstring_view listText) {
   std::vector<std::wstring> folders = ParseFolderList(listText);
   std::erase_if(folders, [](const std::wstring& folder) {
     const std::optional<std::size_t> rootLength = RootLength(folder);
-    return !rootLength || FolderNames(std::wstring_view(folder).substr(*rootLength)).empty();
+    return !rootLength || NonEmptyPieces(std::wstring_view(folder).substr(*rootLength), kBackslash).empty();
   });
   // A folder's path is longer than the path of every folder that holds it.
   std::ranges::stable_sort(folders, std::ranges::greater{}, &std::wstring::size);
