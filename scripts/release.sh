@@ -5,7 +5,7 @@
 # --no-build; OUTPUT_DIR (default build/release) is made anew and gets
 #   objops-<version>.msi         the installer package
 #   objops.dll                   the library, for an installation by hand
-#   USING-IT-IN-THE-REAL-HOST.txt  README.md's section "Using it in the real host"
+#   USING-IT-IN-THE-REAL-HOST.txt  the manual docs/real-host.md, "Using it in the real host"
 #   LICENSE                      the project's licence (MIT)
 #   licences/                    the licences of what the library links statically
 #   SHA256SUMS                   the checksums of all of them (sha256sum -c SHA256SUMS)
@@ -75,12 +75,12 @@ rm -rf "$output"
 mkdir -p "$output/licences"
 cp "$package" "$library" LICENSE "$output/"
 
-# The section from its heading up to the next heading of its level or above.
-awk '/^### Using it in the real host$/ { inside = 1; print; next }
-     inside && /^(#|##|###) / { exit }
-     inside { print }' README.md >"$output/USING-IT-IN-THE-REAL-HOST.txt"
-[ "$(wc -l <"$output/USING-IT-IN-THE-REAL-HOST.txt")" -gt 1 ] ||
-  { echo "release: README.md has no section \"Using it in the real host\"" >&2; exit 1; }
+# The manual docs/real-host.md whole, under the heading that the text has always had, and the
+# blank line that has always closed it.
+manual=docs/real-host.md
+[ "$(head -1 "$manual" 2>/dev/null)" = "# Using it in the real host" ] && [ "$(wc -l <"$manual")" -gt 1 ] ||
+  { echo "release: $manual does not start with \"# Using it in the real host\"" >&2; exit 1; }
+{ echo "### Using it in the real host"; tail -n +2 "$manual"; echo; } >"$output/USING-IT-IN-THE-REAL-HOST.txt"
 
 # The licences, from the Debian packages that hold the static libraries the library is linked
 # with: the mingw-w64 runtime with winpthreads, and GCC's libstdc++ and libgcc (GPL 3 with the
