@@ -331,8 +331,9 @@ class TUpDown : public TControl {
   int Min() const;
   int Max() const;
   // While the window exists, the control's own (which follows the edit box), as it answered
-  // when the edit box last changed: asking it costs some 60 µs under Wine, which reads the
-  // edit box's text and the locale's thousands separator for it. A run reads ShownPosition.
+  // when the edit box last changed: asking it is slow under Wine, which reads the edit box's
+  // text and the locale's thousands separator for it (docs/performance.md has the figure). A
+  // run reads ShownPosition.
   int Position() const;
   // The whole number that the edit box shows (an optional minus and digits, nothing else),
   // when it lies in the range; none for any other text. Unlike Position, which keeps the last
@@ -361,9 +362,10 @@ class TUpDown : public TControl {
 
 // A clock in milliseconds that is cheap to read, for pacing repaints: the system's tick count
 // in the Win32 build (GetTickCount, which Windows XP has, where GetTickCount64 needs Vista; a
-// reading costs some 2 ns, where one of steady_clock costs some 200 ns under Wine; it moves in
-// steps of up to 16 ms), steady_clock cut to 32 bits in the native one. It wraps to 0 every
-// 2^32 ms (49.7 days): compare two readings only through TicksSince.
+// reading costs a small part of one of steady_clock under Wine, as docs/performance.md
+// measures, and a run may read it before every object; it moves in steps of up to 16 ms),
+// steady_clock cut to 32 bits in the native one. It wraps to 0 every 2^32 ms (49.7 days):
+// compare two readings only through TicksSince.
 std::uint32_t TickMilliseconds();
 
 // The milliseconds from the reading `earlier` to `now`, right across a wrap: the difference
@@ -382,8 +384,8 @@ class TProgressBar : public TControl {
   // Clamped to the range, and shown at once unless the control showed a position less than
   // kPace ago (by TicksSince on TickMilliseconds, right across the tick count's wrap: a run of
   // many small objects weighs a position for each); then it waits for the next paced position
-  // or ShowPosition. A repaint of the control can cost a millisecond or more, so a run of many
-  // short steps repaints it at the display's pace instead of at every step.
+  // or ShowPosition. A repaint of the control is dear (docs/performance.md has the figure), so
+  // a run of many short steps repaints it at the display's pace instead of at every step.
   void SetPositionPaced(int position);
   // Shows the position if the control does not show it yet.
   void ShowPosition();
