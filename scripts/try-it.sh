@@ -4,7 +4,7 @@
 #   try-it.sh                 the sample map (samples/village.geojson)
 #   try-it.sh --world         the world's countries (fetched into build/downloads/ when missing)
 #   try-it.sh MAP.geojson [--label PROPERTY]
-# The window's keys, tools and menus are in the README (Trying it by hand).
+# The window's keys, tools and menus are in docs/host-program.md (Trying it by hand).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
