@@ -28,29 +28,19 @@
 #include "refhost/RefHost.h"
 #include "refhost/User.h"
 #include "tests/support/ErrorServiceScope.h"
+#include "tests/support/HostInterfaceIds.h"
 #include "tests/support/Junk.h"
+#include "tests/support/RawAddOnTable.h"
 #include "tests/support/RefCount.h"
 
 namespace {
 
 using platform::InterfacePtr;
 using testsupport::Junk;
+using testsupport::kAddOnIid;
+using testsupport::kSupportErrorInfoIid;
+using testsupport::RawAddOn;
 
-// IM2AddOn as the host lays it out, as far as these tests call it.
-struct RawAddOnTable {
-  HRESULT(STDMETHODCALLTYPE* QueryInterface)(void* self, const GUID* iid, void** object);
-  ULONG(STDMETHODCALLTYPE* AddRef)(void* self);
-  ULONG(STDMETHODCALLTYPE* Release)(void* self);
-  /* slot 1 */ HRESULT(STDMETHODCALLTYPE* GetInfo)(void* self, void* info);
-};
-
-struct RawAddOn {
-  const RawAddOnTable* table;
-};
-
-constexpr GUID kAddOnIid = {0xC8F844A1, 0x1878, 0x11D0, {0x9D, 0xF1, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
-constexpr GUID kSupportErrorInfoIid = {
-    0xDF0B3D60, 0x548F, 0x101B, {0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19}};
 constexpr GUID kTestClass = {0x5B20D1A4, 0x11C7, 0x4F02, {0x8A, 0x3E, 0x27, 0x90, 0xC4, 0x6D, 0x01, 0xB8}};
 constexpr GUID kSecondClass = {0x5B20D1A5, 0x11C7, 0x4F02, {0x8A, 0x3E, 0x27, 0x90, 0xC4, 0x6D, 0x01, 0xB8}};
 constexpr GUID kUnknownIid = {0x5B20D1A6, 0x11C7, 0x4F02, {0x8A, 0x3E, 0x27, 0x90, 0xC4, 0x6D, 0x01, 0xB8}};

@@ -23,30 +23,19 @@
 #include "refhost/RefHost.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/ErrorServiceScope.h"
+#include "tests/support/HostInterfaceIds.h"
 #include "tests/support/Junk.h"
+#include "tests/support/RawAddOnTable.h"
 #include "tests/support/RefCount.h"
 
 namespace {
 
 using testsupport::Junk;
-
-// IM2AddOn as the host lays it out: entry N + 2 of the table is slot N.
-struct RawAddOnTable {
-  HRESULT(STDMETHODCALLTYPE* QueryInterface)(void* self, const GUID* iid, void** object);
-  ULONG(STDMETHODCALLTYPE* AddRef)(void* self);
-  ULONG(STDMETHODCALLTYPE* Release)(void* self);
-  /* slot 1 */ HRESULT(STDMETHODCALLTYPE* GetInfo)(void* self, void* info);
-  /* slot 2 */ HRESULT(STDMETHODCALLTYPE* Attach)(void* self, void* host);
-  /* slot 3 */ HRESULT(STDMETHODCALLTYPE* Detach)(void* self);
-  /* slot 4 */ HRESULT(STDMETHODCALLTYPE* GetMacros)(void* self, void** list);
-  /* slot 5 */ HRESULT(STDMETHODCALLTYPE* ExecuteMacro)(void* self, std::int32_t id, std::int32_t param);
-  /* slot 6 */ HRESULT(STDMETHODCALLTYPE* Notify)(void* self, std::int32_t value1, std::int32_t value2);
-  /* slot 7 */ HRESULT(STDMETHODCALLTYPE* SaveBitmap)(void* self, void* stream, void* bitmap);
-};
-
-struct RawAddOn {
-  const RawAddOnTable* table;
-};
+using testsupport::kAddOnIid;
+using testsupport::kEditorIid;
+using testsupport::kSupportErrorInfoIid;
+using testsupport::RawAddOn;
+using testsupport::RawAddOnTable;
 
 // ISupportErrorInfo: one method after IUnknown.
 struct RawSupportErrorInfoTable {
@@ -56,13 +45,6 @@ struct RawSupportErrorInfoTable {
   HRESULT(STDMETHODCALLTYPE* InterfaceSupportsErrorInfo)(void* self, const GUID* iid);
 };
 
-constexpr GUID HostIid(std::uint32_t data1) {
-  return {data1, 0x1878, 0x11D0, {0x9D, 0xF1, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
-}
-constexpr GUID kAddOnIid = HostIid(0xC8F844A1);
-constexpr GUID kEditorIid = HostIid(0xC8F84453);
-constexpr GUID kSupportErrorInfoIid = {
-    0xDF0B3D60, 0x548F, 0x101B, {0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19}};
 constexpr GUID kTestClass = {0x3A1F0C52, 0x7D0B, 0x4E8A, {0x9B, 0x11, 0x52, 0x6C, 0x0D, 0xE4, 0x2F, 0x93}};
 constexpr GUID kOtherTestClass = {
     0x3A1F0C53, 0x7D0B, 0x4E8A, {0x9B, 0x11, 0x52, 0x6C, 0x0D, 0xE4, 0x2F, 0x93}};
@@ -252,10 +234,10 @@ const Held kAllServices = {{"IM2ErrorInfo", 1},   {"IM2AddOnManager", 1}, {"IM2G
                            {"IM2GeometryLib", 1}, {"IM2Preferences", 1}};
 
 const std::vector<std::pair<std::string, GUID>> kAttachOrder = {
-    {"IM2ErrorInfo", HostIid(0xC8F84416)},   {"IM2AddOnManager", HostIid(0xC8F84411)},
-    {"IM2GISDatabase", HostIid(0xC8F84412)}, {"IM2MapProject", HostIid(0xC8F84413)},
-    {"IM2MapObjects", HostIid(0xC8F84414)},  {"IM2MapView", HostIid(0xC8F84415)},
-    {"IM2GeometryLib", HostIid(0xC8F84417)}, {"IM2Preferences", HostIid(0xC8F84418)}};
+    {"IM2ErrorInfo", testsupport::kErrorInfoIid},     {"IM2AddOnManager", testsupport::kAddOnManagerIid},
+    {"IM2GISDatabase", testsupport::kGISDatabaseIid}, {"IM2MapProject", testsupport::kMapProjectIid},
+    {"IM2MapObjects", testsupport::kMapObjectsIid},   {"IM2MapView", testsupport::kMapViewIid},
+    {"IM2GeometryLib", testsupport::kGeometryLibIid}, {"IM2Preferences", testsupport::kPreferencesIid}};
 
 TEST_F(AddonProxy, GetInfoCopiesTheWhole120ByteDescriptionAndNothingMore) {
   HeldProxy proxy(*addOn_);
@@ -340,7 +322,7 @@ TEST_F(AddonProxy, AFailedAttachKeepsTheStateOfTheAttachBefore) {
   host_.SetMainWindow(Window(0x10020));
   ASSERT_EQ(proxy.Attach(host_), S_OK);
   host_.SetMainWindow(Window(0x10030));
-  host_.Withhold(HostIid(0xC8F84418));
+  host_.Withhold(testsupport::kPreferencesIid);
 
   EXPECT_EQ(proxy.Attach(host_), E_FAIL);
 

@@ -15,6 +15,7 @@
 #include "platform/text.h"
 #include "refhost/RefHost.h"
 #include "tests/support/ErrorServiceScope.h"
+#include "tests/support/HostInterfaceIds.h"
 #include "tests/support/Junk.h"
 #include "tests/support/RefCount.h"
 
@@ -37,18 +38,14 @@ struct RawList {
   const RawListTable* table;
 };
 
-constexpr GUID HostIid(std::uint32_t data1) {
-  return {data1, 0x1878, 0x11D0, {0x9D, 0xF1, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
-}
-
 struct MacroList {
   using Imp = IM2MacroAttrsListImp;
   using Interface = IM2MacroAttrsList;
   using Wrapper = TM2MacroAttrsList;
   using Record = TM2MacroAttrs;
   static constexpr std::size_t kRecordSize = 236;
-  static constexpr GUID kIid = HostIid(0xC8F84442);
-  static constexpr GUID kOtherListIid = HostIid(0xC8F84444);
+  static constexpr GUID kIid = testsupport::kMacroAttrsListIid;
+  static constexpr GUID kOtherListIid = testsupport::kContextMacroAttrsListIid;
   static constexpr std::string_view kSource = "Список макросов"_cp1251;
 };
 
@@ -58,8 +55,8 @@ struct ContextMacroList {
   using Wrapper = TM2ContextMacroAttrsList;
   using Record = TM2ContextMacroAttrs;
   static constexpr std::size_t kRecordSize = 172;
-  static constexpr GUID kIid = HostIid(0xC8F84444);
-  static constexpr GUID kOtherListIid = HostIid(0xC8F84442);
+  static constexpr GUID kIid = testsupport::kContextMacroAttrsListIid;
+  static constexpr GUID kOtherListIid = testsupport::kMacroAttrsListIid;
   static constexpr std::string_view kSource = "Список контекстных макросов"_cp1251;
 };
 

@@ -32,6 +32,7 @@
 #include "platform/NumberText.h"
 #include "refhost/User.h"
 #include "tests/benchmarks/OperationFloors.h"
+#include "tests/support/HostInterfaceIds.h"
 
 namespace {
 
@@ -39,7 +40,8 @@ using bench::Case;
 using bench::Operation;
 using Clock = std::chrono::steady_clock;
 
-constexpr GUID kAddOnClass = {0x64AECBE0, 0xADD6, 0x429C, {0x9C, 0x60, 0x14, 0x14, 0x3B, 0xF0, 0x5A, 0x1C}};
+using testsupport::kAddOnClass;
+
 constexpr std::int32_t kMoveCommand = 1;
 constexpr std::int32_t kRotateCommand = 2;
 

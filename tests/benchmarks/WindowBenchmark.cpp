@@ -39,6 +39,7 @@
 #include "tests/benchmarks/HostHeap.h"
 #include "tests/benchmarks/OperationFloors.h"
 #include "tests/support/ClosingMessage.h"
+#include "tests/support/HostInterfaceIds.h"
 #include "tests/support/ProductLibrary.h"
 #include "tests/support/ToolWindowControls.h"
 
@@ -49,7 +50,8 @@ using bench::Operation;
 using Clock = std::chrono::steady_clock;
 using platform::InterfacePtr;
 
-constexpr GUID kAddOnClass = {0x64AECBE0, 0xADD6, 0x429C, {0x9C, 0x60, 0x14, 0x14, 0x3B, 0xF0, 0x5A, 0x1C}};
+using testsupport::kAddOnClass;
+
 constexpr std::int32_t kMoveCommand = 1;
 constexpr std::int32_t kRotateCommand = 2;
 // The progress bar's pace, as a well-behaved run keeps it, by the product's tick clock (a

@@ -21,6 +21,7 @@
 #include "refhost/RefHost.h"
 #include "refhost/User.h"
 #include "tests/support/ClosingMessage.h"
+#include "tests/support/HostInterfaceIds.h"
 #include "tests/support/ProductLibrary.h"
 #include "tests/support/ToolWindowControls.h"
 
@@ -30,10 +31,9 @@ using platform::InterfacePtr;
 using refhost::Point;
 using refhost::WindowText;
 using testsupport::ClosingMessage;
+using testsupport::kAddOnClass;
 
 using GetClassObjectFunction = HRESULT(__stdcall*)(const GUID* classId, const GUID* iid, void** object);
-
-constexpr GUID kAddOnClass = {0x64AECBE0, 0xADD6, 0x429C, {0x9C, 0x60, 0x14, 0x14, 0x3B, 0xF0, 0x5A, 0x1C}};
 
 // Written here as the user reads it, not taken from the add-on.
 const std::string kRefused("Число повторений: целое от 1 до 1000."_cp1251);

@@ -15,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/HostInterfaceIds.h"
 #include "tests/support/Junk.h"
 #include "tests/support/ProductLibrary.h"
+#include "tests/support/RawAddOnTable.h"
 #include "tests/support/Registry.h"
 
 namespace {
@@ -31,10 +33,11 @@ using RegisterAddOnFunction = HRESULT(__stdcall*)(const char* appliedId, BOOL ac
 using ServerFunction = HRESULT(__stdcall*)();
 using GetClassObjectFunction = HRESULT(__stdcall*)(const GUID* classId, const GUID* iid, void** object);
 
-constexpr GUID kAddOnClass = {0x64AECBE0, 0xADD6, 0x429C, {0x9C, 0x60, 0x14, 0x14, 0x3B, 0xF0, 0x5A, 0x1C}};
-constexpr GUID kAddOnIid = {0xC8F844A1, 0x1878, 0x11D0, {0x9D, 0xF1, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
-constexpr GUID kClassFactoryIid = {
-    0x00000001, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+using testsupport::kAddOnClass;
+using testsupport::kAddOnIid;
+using testsupport::kClassFactoryIid;
+using testsupport::RawAddOn;
+
 constexpr GUID kOtherGuid = {0x7D1E55A0, 0x3C41, 0x4B9E, {0x90, 0x12, 0x5E, 0x6F, 0x70, 0x81, 0x92, 0xA3}};
 
 const std::wstring kClassText = L"{64AECBE0-ADD6-429C-9C60-14143BF05A1C}";
@@ -54,16 +57,6 @@ struct RawAddOnInfo {
 };
 #pragma pack(pop)
 static_assert(sizeof(RawAddOnInfo) == 120);
-
-struct RawAddOnTable {
-  HRESULT(__stdcall* QueryInterface)(void* self, const GUID* iid, void** object);
-  ULONG(__stdcall* AddRef)(void* self);
-  ULONG(__stdcall* Release)(void* self);
-  /* slot 1 */ HRESULT(__stdcall* GetInfo)(void* self, RawAddOnInfo* info);
-};
-struct RawAddOn {
-  const RawAddOnTable* table;
-};
 
 std::wstring Utf16FromCp1251(const char* text, std::size_t length) {
   std::wstring wide(length, L'\0');

@@ -20,6 +20,7 @@
 #include "platform/InterfacePtr.h"
 #include "refhost/RefHost.h"
 #include "refhost/User.h"
+#include "tests/support/HostInterfaceIds.h"
 #include "tests/support/ProductLibrary.h"
 #include "tests/support/Registry.h"
 
@@ -30,8 +31,7 @@ using platform::InterfacePtr;
 using GetClassObjectFunction = HRESULT(__stdcall*)(const GUID* classId, const GUID* iid, void** object);
 using ServerFunction = HRESULT(__stdcall*)();
 
-constexpr GUID kAddOnClass = {0x64AECBE0, 0xADD6, 0x429C, {0x9C, 0x60, 0x14, 0x14, 0x3B, 0xF0, 0x5A, 0x1C}};
-
+using testsupport::kAddOnClass;
 using testsupport::ProductLibraryPath;
 
 // The system's default IME window of a thread comes and goes with the thread's first and last

@@ -33,12 +33,14 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "tests/support/HostInterfaceIds.h"
 #include "tests/support/Registry.h"
 
 namespace {
 
-constexpr GUID kAddOnClass = {0x64AECBE0, 0xADD6, 0x429C, {0x9C, 0x60, 0x14, 0x14, 0x3B, 0xF0, 0x5A, 0x1C}};
-constexpr GUID kAddOnIid = {0xC8F844A1, 0x1878, 0x11D0, {0x9D, 0xF1, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+using testsupport::kAddOnClass;
+using testsupport::kAddOnIid;
+
 const wchar_t* const kUpgradeCode = L"{71AB1584-34D5-429F-AF52-AAAE6CBB39EC}";
 
 void Write(const std::wstring& text) {

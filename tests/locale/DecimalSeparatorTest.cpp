@@ -20,6 +20,7 @@
 #include "platform/text.h"
 #include "refhost/RefHost.h"
 #include "refhost/User.h"
+#include "tests/support/HostInterfaceIds.h"
 #include "tests/support/ProductLibrary.h"
 
 namespace {
@@ -28,7 +29,8 @@ using platform::InterfacePtr;
 
 using GetClassObjectFunction = HRESULT(__stdcall*)(const GUID* classId, const GUID* iid, void** object);
 
-constexpr GUID kAddOnClass = {0x64AECBE0, 0xADD6, 0x429C, {0x9C, 0x60, 0x14, 0x14, 0x3B, 0xF0, 0x5A, 0x1C}};
+using testsupport::kAddOnClass;
+
 constexpr std::int32_t kMoveCommand = 1;
 
 char userSeparator = 0;  // the program's argument

@@ -1,6 +1,7 @@
-// The host's method tables as the add-on's machine code sees them: identifiers and slot
-// numbers are written out here on their own, not taken from the interface declarations,
-// and every call goes through the raw method table (slot N is entry N + 2).
+// The host's method tables as the add-on's machine code sees them: identifiers
+// (tests/support/HostInterfaceIds.h) and slot numbers are written out on their own, not taken
+// from the interface declarations, and every call goes through the raw method table (slot N is
+// entry N + 2).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,33 +11,29 @@
 
 #include "HostTestSupport.h"
 #include "host/M2Records.h"
+#include "tests/support/HostInterfaceIds.h"
 
 namespace refhost::testing {
 namespace {
 
-// Every host identifier ends in -1878-11D0-9DF1-444553540000.
-GUID HostIid(std::uint32_t data1) {
-  return {data1, 0x1878, 0x11D0, {0x9D, 0xF1, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
-}
-
 struct RawInterface {
   const char* Name;
-  std::uint32_t Data1;
+  GUID Iid;
   int SlotCount;
   std::vector<int> CalledSlots;  // the slots the add-on calls; all others are placeholders
 };
 
-const RawInterface kErrorInfo{"IM2ErrorInfo", 0xC8F84416, 2, {1, 2}};
-const RawInterface kAddOnManager{"IM2AddOnManager", 0xC8F84411, 2, {1}};
-const RawInterface kGISDatabase{"IM2GISDatabase", 0xC8F84412, 23, {}};
-const RawInterface kMapProject{"IM2MapProject", 0xC8F84413, 9, {6}};
-const RawInterface kMapObjects{"IM2MapObjects", 0xC8F84414, 25, {1, 2, 3, 5, 7, 9, 18, 19}};
-const RawInterface kMapView{"IM2MapView", 0xC8F84415, 44, {8, 17, 18, 20, 28, 31, 39}};
-const RawInterface kGeometryLib{"IM2GeometryLib", 0xC8F84417, 6, {}};
-const RawInterface kPreferences{"IM2Preferences", 0xC8F84418, 3, {}};
-const RawInterface kIDsList{"IM2IDsList", 0xC8F84441, 6, {1, 2}};
-const RawInterface kShapeList{"IM2ShapeList", 0xC8F84452, 8, {2, 5, 6, 7}};
-const RawInterface kContour{"IM2Contour", 0xC8F84451, 10, {2, 3, 4, 8, 9}};
+const RawInterface kErrorInfo{"IM2ErrorInfo", testsupport::kErrorInfoIid, 2, {1, 2}};
+const RawInterface kAddOnManager{"IM2AddOnManager", testsupport::kAddOnManagerIid, 2, {1}};
+const RawInterface kGISDatabase{"IM2GISDatabase", testsupport::kGISDatabaseIid, 23, {}};
+const RawInterface kMapProject{"IM2MapProject", testsupport::kMapProjectIid, 9, {6}};
+const RawInterface kMapObjects{"IM2MapObjects", testsupport::kMapObjectsIid, 25, {1, 2, 3, 5, 7, 9, 18, 19}};
+const RawInterface kMapView{"IM2MapView", testsupport::kMapViewIid, 44, {8, 17, 18, 20, 28, 31, 39}};
+const RawInterface kGeometryLib{"IM2GeometryLib", testsupport::kGeometryLibIid, 6, {}};
+const RawInterface kPreferences{"IM2Preferences", testsupport::kPreferencesIid, 3, {}};
+const RawInterface kIDsList{"IM2IDsList", testsupport::kIDsListIid, 6, {1, 2}};
+const RawInterface kShapeList{"IM2ShapeList", testsupport::kShapeListIid, 8, {2, 5, 6, 7}};
+const RawInterface kContour{"IM2Contour", testsupport::kContourIid, 10, {2, 3, 4, 8, 9}};
 
 // In the order in which the add-on asks the host object for them.
 const RawInterface* const kAttachServices[] = {&kErrorInfo,  &kAddOnManager, &kGISDatabase, &kMapProject,
@@ -53,7 +50,7 @@ class SlotTableTest : public HostTest {
  protected:
   InterfacePtr<IUnknown> RawQuery(const RawInterface& raw) {
     InterfacePtr<IUnknown> object;
-    const GUID iid = HostIid(raw.Data1);
+    const GUID iid = raw.Iid;
     using QueryMethod = HRESULT(STDMETHODCALLTYPE*)(void*, const GUID*, void**);
     void** table = *reinterpret_cast<void***>(host.HostObject());
     const HRESULT result = reinterpret_cast<QueryMethod>(table[0])(host.HostObject(), &iid,

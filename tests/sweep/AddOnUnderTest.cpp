@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/text.h"
+#include "tests/support/HostInterfaceIds.h"
 
 #ifdef _WIN32
 #include <commctrl.h>
@@ -25,11 +26,7 @@
 
 namespace sweep {
 
-namespace {
-
-constexpr GUID kAddOnClass = {0x64AECBE0, 0xADD6, 0x429C, {0x9C, 0x60, 0x14, 0x14, 0x3B, 0xF0, 0x5A, 0x1C}};
-
-}  // namespace
+using testsupport::kAddOnClass;
 
 #ifdef _WIN32
 
