@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "addon/M2CustomAddon.h"
+#include "ops/closing.h"
 #include "platform/NumberText.h"
 #include "platform/exceptions.h"
 
@@ -18,18 +19,6 @@ constexpr std::string_view kSelectionEmptied = "Список выбранных 
 constexpr std::string_view kRepeatCountPrefix = "Число повторений: целое от "_cp1251;
 constexpr std::string_view kNotFinite =
     "Ошибка при преобразовании координат: результат не является конечным числом"_cp1251;
-
-// A constant of its own: clang 14 crashes on a std::string constructed from the literal.
-constexpr std::string_view kFinishedCreated = "Обработка завершена!\r\nсоздано "_cp1251;
-
-std::string ClosingMessage(std::int32_t created, std::int32_t changed) {
-  std::string text(kFinishedCreated);
-  text += std::to_string(created);
-  text += ", изменено "_cp1251;
-  text += std::to_string(changed);
-  text += " объектов"_cp1251;
-  return text;
-}
 
 // "Число повторений: целое от 1 до 1000", with the up-down control's range.
 std::string RepeatCountRange(int min, int max) {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "tests/support/ClosingMessage.h"
+#include "ops/closing.h"
 
 namespace bench {
 
@@ -84,8 +84,8 @@ Typed TypedFor(const Case& c, bool back) {
 
 std::string ClosingText(const Case& c) {
   const auto objects = static_cast<int>(c.Objects());
-  return c.Op == Operation::Chain ? testsupport::ClosingMessage(objects * Case::kChainCopies, 0)
-                                  : testsupport::ClosingMessage(0, objects);
+  return c.Op == Operation::Chain ? ClosingMessage(objects * Case::kChainCopies, 0)
+                                  : ClosingMessage(0, objects);
 }
 
 InterfacePtr<IM2IDsList> Selection(const Services& services) {

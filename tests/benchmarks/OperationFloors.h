@@ -81,8 +81,8 @@ struct Typed {
 Typed TypedFor(const Case& c, bool back);
 inline constexpr double kShift = 0.5;
 
-// The closing message of a case's run (Windows-1251): every object changed, or ten copies made
-// of each.
+// The closing message of a case's run (Windows-1251), as the add-on forms it (ops/closing.h), by
+// which a run's end is known: every object changed, or ten copies made of each.
 std::string ClosingText(const Case& c);
 
 // --- the bare calls ---

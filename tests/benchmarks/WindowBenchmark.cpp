@@ -32,13 +32,13 @@
 #include <string_view>
 #include <vector>
 
+#include "ops/closing.h"
 #include "platform/Forms.h"
 #include "platform/Handle.h"
 #include "platform/text.h"
 #include "refhost/User.h"
 #include "tests/benchmarks/HostHeap.h"
 #include "tests/benchmarks/OperationFloors.h"
-#include "tests/support/ClosingMessage.h"
 #include "tests/support/HostInterfaceIds.h"
 #include "tests/support/ProductLibrary.h"
 #include "tests/support/ToolWindowControls.h"
@@ -371,8 +371,7 @@ class BareWindow {
     }
     hostSeconds_ += Seconds(Clock::now() - segment_);
     if (position_ != shown_) Show();
-    const std::wstring text =
-        platform::Cp1251ToWide(testsupport::ClosingMessage(counts.Created, counts.Changed));
+    const std::wstring text = platform::Cp1251ToWide(ClosingMessage(counts.Created, counts.Changed));
     MessageBoxW(GetActiveWindow(), text.c_str(), L"objops", MB_OK);
   }
 

@@ -1,4 +1,5 @@
-// The message that ends a run of the move and rotate windows, as the user reads it.
+// The message that ends a run of the move and rotate windows, as the user reads it: what the
+// tests expect of the add-on, written here and not taken from it (ops/closing.h forms it there).
 #pragma once
 
 #include <string>
