@@ -252,6 +252,123 @@ bool NothingLeftHeld(const refhost::Host& host, Transcript& transcript) {
   return released;
 }
 
+// The time from its start, as the transcript gives it: "40 ms".
+class Stopwatch {
+ public:
+  std::string ElapsedText() const {
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f ms", ms);
+    return text;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// The map read into the host, its size and the time it took in the transcript.
+refmap::MapSize OpenMap(const Arguments& arguments, refhost::Host& host, Transcript& transcript) {
+  transcript.Heading("Open the map " + Utf8(arguments.Map.filename().wstring()));
+  const Stopwatch reading;
+  const refmap::MapSize size = refmap::ReadGeoJson(ReadWholeFile(arguments.Map), host);
+  const std::string readTime = reading.ElapsedText();
+  transcript.Line("  " + SizeText(size) + ", read in " + readTime);
+  return size;
+}
+
+// The add-on's items in the main window, as the transcript lists them.
+void ShowCommands(MainWindow& mainWindow, const std::vector<HostCommand>& commands, Transcript& transcript) {
+  mainWindow.AddCommands(commands);
+  transcript.Heading("The host's menu and toolbar");
+  for (const std::string& line : mainWindow.MenuLines()) transcript.Line("  menu " + line);
+  transcript.Line("  toolbar: " + std::to_string(mainWindow.ToolbarButtons()) + " buttons with the glyphs");
+}
+
+// The map after the session and the two pictures written into the output folder, each with the
+// time it took.
+void SaveResults(const Arguments& arguments, const std::vector<refhost::SharedObject>& before,
+                 const refhost::Host& host, const ScriptedSession& session, Transcript& transcript) {
+  transcript.Heading("Save the map");
+  const Stopwatch writing;
+  WriteMap(arguments.Output / kResultFile, host);
+  const std::string writeTime = writing.ElapsedText();
+  transcript.Line("  result.geojson: " + SizeText(refmap::SizeOf(host)) + ", written in " + writeTime);
+  const Stopwatch drawing;
+  DrawPictures(arguments, before, host.SharedObjects(), session);
+  transcript.Line("  before.svg and after.svg drawn in " + drawing.ElapsedText());
+}
+
+// The whole scripted session on a host with its main window: the map read, the add-on started,
+// the script's steps done, the results saved and the add-on ended. Raises when a step fails.
+void PlayScript(const Arguments& arguments, refhost::Host& host, MainWindow& mainWindow, AddOnSession& addOn,
+                Transcript& transcript) {
+  const refmap::MapSize size = OpenMap(arguments, host, transcript);
+  const std::vector<Step> steps = ParseScript(ReadWholeFile(arguments.Script));
+  // On a larger map a run is judged from the host's counts of what it wrote.
+  host.SetJournalling(size.Points <= kMaxJournalPoints);
+  // The map as it was, for the pictures: a look that shares the host's points, which costs
+  // only the points that the session's runs replace.
+  const std::vector<refhost::SharedObject> before = host.SharedObjects();
+
+  std::vector<HostCommand> commands = StartAddOn(addOn, arguments, arguments.Output);
+  ShowCommands(mainWindow, commands, transcript);
+
+  ScriptedSession session(host, addOn, mainWindow, std::move(commands), transcript, arguments.LabelProperty);
+  for (const Step& step : steps) session.Do(step);
+
+  SaveResults(arguments, before, host, session, transcript);
+  EndAddOn(addOn, arguments);
+}
+
+struct SessionOutcome {
+  bool Succeeded = true;
+  bool OutOfMemory = false;
+};
+
+// The script played, a failure written into the transcript instead of raised.
+SessionOutcome PlayScriptCatching(const Arguments& arguments, refhost::Host& host, MainWindow& mainWindow,
+                                  AddOnSession& addOn, Transcript& transcript) {
+  try {
+    PlayScript(arguments, host, mainWindow, addOn, transcript);
+    return {};
+  } catch (const std::bad_alloc&) {
+    transcript.Line("  error: out of memory");
+    return {.Succeeded = false, .OutOfMemory = true};
+  } catch (const std::exception& error) {
+    transcript.Line(std::string("  error: ") + error.what());
+    return {.Succeeded = false};
+  }
+}
+
+// The scripted session in a host of its own, whose main window passes the user's commands to
+// the add-on while it is there; then whether the host and the add-on hold nothing of each
+// other's.
+SessionOutcome RunScriptedSession(const Arguments& arguments, Transcript& transcript) {
+  refhost::Host host;
+  AddOnSession* current = nullptr;
+  MainWindow mainWindow("Reference host: " + Utf8(arguments.Map.filename().wstring()), [&](std::int32_t id) {
+    if (current) current->Execute(id);
+  });
+  host.SetMainWindow(mainWindow.Handle());
+  SessionOutcome outcome;
+  {
+    AddOnSession addOn(host, transcript);
+    current = &addOn;
+    outcome = PlayScriptCatching(arguments, host, mainWindow, addOn, transcript);
+    current = nullptr;
+  }
+  outcome.Succeeded = NothingLeftHeld(host, transcript) && outcome.Succeeded;
+  return outcome;
+}
+
+// Whether every line so far reached the transcript; if not, says so on stderr.
+bool TranscriptWhole(const Transcript& transcript) {
+  if (transcript.Written()) return true;
+  std::fprintf(stderr, "refhost: the transcript could not be written to the end: the session FAILED\n");
+  return false;
+}
+
 int Run(const Arguments& arguments) {
   if (const std::optional<std::string> problem = MakeFolder(arguments.Output)) {
     std::fprintf(stderr, "refhost: cannot make the output folder %s: %s\n",
@@ -263,83 +380,12 @@ int Run(const Arguments& arguments) {
     std::fprintf(stderr, "refhost: cannot write %s\n", PathText(arguments.Output / kTranscriptFile).c_str());
     return kNoTranscript;
   }
-  bool succeeded = true;
-  bool outOfMemory = false;
-  {
-    refhost::Host host;
-    AddOnSession* current = nullptr;
-    MainWindow mainWindow("Reference host: " + Utf8(arguments.Map.filename().wstring()),
-                          [&](std::int32_t id) {
-                            if (current) current->Execute(id);
-                          });
-    host.SetMainWindow(mainWindow.Handle());
-    {
-      AddOnSession addOn(host, transcript);
-      current = &addOn;
-      try {
-        transcript.Heading("Open the map " + Utf8(arguments.Map.filename().wstring()));
-        const auto reading = std::chrono::steady_clock::now();
-        const refmap::MapSize size = refmap::ReadGeoJson(ReadWholeFile(arguments.Map), host);
-        const double readMs =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - reading).count();
-        char took[32];
-        std::snprintf(took, sizeof took, "%.0f ms", readMs);
-        transcript.Line("  " + SizeText(size) + ", read in " + took);
-        const std::vector<Step> steps = ParseScript(ReadWholeFile(arguments.Script));
-        // On a larger map a run is judged from the host's counts of what it wrote.
-        host.SetJournalling(size.Points <= kMaxJournalPoints);
-        // The map as it was, for the pictures: a look that shares the host's points, which
-        // costs only the points that the session's runs replace.
-        const std::vector<refhost::SharedObject> before = host.SharedObjects();
-
-        std::vector<HostCommand> commands = StartAddOn(addOn, arguments, arguments.Output);
-        mainWindow.AddCommands(commands);
-        transcript.Heading("The host's menu and toolbar");
-        for (const std::string& line : mainWindow.MenuLines()) transcript.Line("  menu " + line);
-        transcript.Line("  toolbar: " + std::to_string(mainWindow.ToolbarButtons()) +
-                        " buttons with the glyphs");
-
-        ScriptedSession session(host, addOn, mainWindow, std::move(commands), transcript,
-                                arguments.LabelProperty);
-        for (const Step& step : steps) session.Do(step);
-
-        transcript.Heading("Save the map");
-        const auto writing = std::chrono::steady_clock::now();
-        WriteMap(arguments.Output / kResultFile, host);
-        const double writeMs =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - writing).count();
-        std::snprintf(took, sizeof took, "%.0f ms", writeMs);
-        transcript.Line("  result.geojson: " + SizeText(refmap::SizeOf(host)) + ", written in " + took);
-        const auto drawing = std::chrono::steady_clock::now();
-        DrawPictures(arguments, before, host.SharedObjects(), session);
-        const double drawMs =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawing).count();
-        std::snprintf(took, sizeof took, "%.0f ms", drawMs);
-        transcript.Line(std::string("  before.svg and after.svg drawn in ") + took);
-        EndAddOn(addOn, arguments);
-      } catch (const std::bad_alloc&) {
-        outOfMemory = true;
-        transcript.Line("  error: out of memory");
-        succeeded = false;
-      } catch (const std::exception& error) {
-        transcript.Line(std::string("  error: ") + error.what());
-        succeeded = false;
-      }
-      current = nullptr;
-    }
-    succeeded = NothingLeftHeld(host, transcript) && succeeded;
-  }
+  const SessionOutcome outcome = RunScriptedSession(arguments, transcript);
   transcript.Line("  peak working set of the process: " + PeakMemoryText());
-  if (!transcript.Written()) {
-    std::fprintf(stderr, "refhost: the transcript could not be written to the end: the session FAILED\n");
-    return kNoTranscript;
-  }
-  transcript.Line(succeeded ? "\nThe session ended well." : "\nThe session FAILED.");
-  if (!transcript.Written()) {
-    std::fprintf(stderr, "refhost: the transcript could not be written to the end: the session FAILED\n");
-    return kNoTranscript;
-  }
-  return outOfMemory ? kOutOfMemory : succeeded ? 0 : 1;
+  if (!TranscriptWhole(transcript)) return kNoTranscript;
+  transcript.Line(outcome.Succeeded ? "\nThe session ended well." : "\nThe session FAILED.");
+  if (!TranscriptWhole(transcript)) return kNoTranscript;
+  return outcome.OutOfMemory ? kOutOfMemory : outcome.Succeeded ? 0 : 1;
 }
 
 // A folder of its own for the glyphs that SaveBitmap writes, removed at the end.
