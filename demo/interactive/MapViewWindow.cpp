@@ -114,7 +114,6 @@ void MapViewWindow::Paint() {
 }
 
 LRESULT MapViewWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
-  const HWND window = window_.Get();
   switch (message) {
     case WM_PAINT:
       Paint();
@@ -122,50 +121,26 @@ LRESULT MapViewWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;
     case WM_SIZE:
-      if (LOWORD(lParam) > 0 && HIWORD(lParam) > 0) {
-        view_.Resize(LOWORD(lParam), HIWORD(lParam));
-        owner_.ViewChanged();
-        Redraw();
-      }
+      Resized(LOWORD(lParam), HIWORD(lParam));
       return 0;
-    case WM_MOUSEMOVE: {
-      if (!tracking_) {
-        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window, 0};
-        tracking_ = TrackMouseEvent(&track) != FALSE;
-      }
-      const TPoint device = DeviceOf(lParam);
-      if (panFrom_) {
-        view_.PanBy(device.X - panFrom_->x, device.Y - panFrom_->y);
-        panFrom_ = POINT{device.X, device.Y};
-        owner_.ViewChanged();
-        Redraw();
-      }
-      owner_.CursorAt(device);
-      owner_.MouseMoved(device, ShiftState(wParam), (wParam & MK_LBUTTON) != 0);
+    case WM_MOUSEMOVE:
+      MouseMoved(DeviceOf(lParam), wParam);
       return 0;
-    }
     case WM_MOUSELEAVE:
-      tracking_ = false;
-      owner_.CursorAt(std::nullopt);
+      MouseLeft();
       return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      SetFocus(window);
-      SetCapture(window);
-      owner_.LeftDown(DeviceOf(lParam), ShiftState(wParam));
+      LeftPressed(DeviceOf(lParam), wParam);
       return 0;
     case WM_LBUTTONUP:
-      if (GetCapture() == window && !panFrom_) ReleaseCapture();
-      owner_.LeftUp(DeviceOf(lParam), ShiftState(wParam));
+      LeftReleased(DeviceOf(lParam), wParam);
       return 0;
     case WM_MBUTTONDOWN:
-      SetFocus(window);
-      SetCapture(window);
-      panFrom_ = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      PanStarted(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
     case WM_MBUTTONUP:
-      panFrom_.reset();
-      if (GetCapture() == window) ReleaseCapture();
+      PanEnded();
       return 0;
     case WM_CAPTURECHANGED:
       panFrom_.reset();
@@ -173,19 +148,76 @@ LRESULT MapViewWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONUP:
       owner_.RightClick(DeviceOf(lParam));
       return 0;
-    case WM_MOUSEWHEEL: {
-      POINT cursor{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};  // screen coordinates
-      ScreenToClient(window, &cursor);
-      const double notches = GET_WHEEL_DELTA_WPARAM(wParam) / static_cast<double>(WHEEL_DELTA);
-      view_.ZoomAbout({static_cast<double>(cursor.x), static_cast<double>(cursor.y)},
-                      std::pow(kWheelZoom, notches));
-      owner_.ViewChanged();
-      Redraw();
+    case WM_MOUSEWHEEL:
+      WheelTurned(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, GET_WHEEL_DELTA_WPARAM(wParam));
       return 0;
-    }
     default:
-      return DefWindowProcW(window, message, wParam, lParam);
+      return DefWindowProcW(window_.Get(), message, wParam, lParam);
   }
+}
+
+void MapViewWindow::ShowMovedView() {
+  owner_.ViewChanged();
+  Redraw();
+}
+
+void MapViewWindow::Resized(int width, int height) {
+  if (width > 0 && height > 0) {
+    view_.Resize(width, height);
+    ShowMovedView();
+  }
+}
+
+void MapViewWindow::MouseMoved(TPoint device, WPARAM keys) {
+  if (!tracking_) {
+    TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window_.Get(), 0};
+    tracking_ = TrackMouseEvent(&track) != FALSE;
+  }
+  if (panFrom_) {
+    view_.PanBy(device.X - panFrom_->x, device.Y - panFrom_->y);
+    panFrom_ = POINT{device.X, device.Y};
+    ShowMovedView();
+  }
+  owner_.CursorAt(device);
+  owner_.MouseMoved(device, ShiftState(keys), (keys & MK_LBUTTON) != 0);
+}
+
+void MapViewWindow::MouseLeft() {
+  tracking_ = false;
+  owner_.CursorAt(std::nullopt);
+}
+
+void MapViewWindow::TakeMouse() {
+  SetFocus(window_.Get());
+  SetCapture(window_.Get());
+}
+
+void MapViewWindow::LeftPressed(TPoint device, WPARAM keys) {
+  TakeMouse();
+  owner_.LeftDown(device, ShiftState(keys));
+}
+
+void MapViewWindow::LeftReleased(TPoint device, WPARAM keys) {
+  if (GetCapture() == window_.Get() && !panFrom_) ReleaseCapture();
+  owner_.LeftUp(device, ShiftState(keys));
+}
+
+void MapViewWindow::PanStarted(POINT from) {
+  TakeMouse();
+  panFrom_ = from;
+}
+
+void MapViewWindow::PanEnded() {
+  panFrom_.reset();
+  if (GetCapture() == window_.Get()) ReleaseCapture();
+}
+
+void MapViewWindow::WheelTurned(POINT cursor, int delta) {
+  ScreenToClient(window_.Get(), &cursor);
+  const double notches = delta / static_cast<double>(WHEEL_DELTA);
+  view_.ZoomAbout({static_cast<double>(cursor.x), static_cast<double>(cursor.y)},
+                  std::pow(kWheelZoom, notches));
+  ShowMovedView();
 }
 
 }  // namespace demo

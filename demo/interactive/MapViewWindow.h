@@ -54,7 +54,21 @@ class MapViewWindow {
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  // The handlers of the messages; `keys` is the wParam of a mouse message.
   void Paint();
+  void Resized(int width, int height);
+  void MouseMoved(TPoint device, WPARAM keys);
+  void MouseLeft();
+  void LeftPressed(TPoint device, WPARAM keys);
+  void LeftReleased(TPoint device, WPARAM keys);
+  void PanStarted(POINT from);
+  void PanEnded();
+  void WheelTurned(POINT cursor, int delta);  // the cursor in screen coordinates
+  // The focus and the mouse captured for a press.
+  void TakeMouse();
+  // The transform changed: the owner told and the map drawn again.
+  void ShowMovedView();
+
   void EnsureBuffer();
 
   MapViewOwner& owner_;
