@@ -158,7 +158,8 @@ MapFrame::MapFrame(refhost::Host& host, MapFrameOptions options)
   view_ = std::make_unique<MapViewWindow>(window_.Get(), static_cast<MapViewOwner&>(*this));
   MapChanged();
   Layout();
-  view_->View().Fit(refmap::FrameOf(history_.Current()));
+  ViewGeometry& view = view_->View();
+  view.Fit(refmap::FrameOf(history_.Current()));
   ViewChanged();
   SelectionChanged();
   UpdateTitle();
@@ -307,23 +308,21 @@ LRESULT MapFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void MapFrame::Command(UINT id) {
-  if (id > kCommandBase) {
-    if (!addOn_) return;
-    addOn_->Execute(static_cast<std::int32_t>(id - kCommandBase));
-    NoticeAddOn();
-    return;
-  }
-  if (id >= kLayerItemBase && id < kLayerItemBase + layers_.size()) {
-    const std::string& layer = layers_[id - kLayerItemBase];
-    std::vector<std::size_t> items;
-    for (std::size_t i = 0; i < history_.Current().size(); ++i)
-      if (history_.Current()[i].Layer == layer) items.push_back(i);
-    if (selection_.Replace(items)) SelectionChanged();
-    return;
-  }
-  ViewGeometry& view = view_->View();
-  const double eighthX = view.Width() / 8.0;
-  const double eighthY = view.Height() / 8.0;
+  if (id > kCommandBase)
+    ExecuteAddOnCommand(static_cast<std::int32_t>(id - kCommandBase));
+  else if (id >= kLayerItemBase && id < kLayerItemBase + layers_.size())
+    SelectLayer(layers_[id - kLayerItemBase]);
+  else
+    ProgramCommand(id);
+}
+
+void MapFrame::ExecuteAddOnCommand(std::int32_t id) {
+  if (!addOn_) return;
+  addOn_->Execute(id);
+  NoticeAddOn();
+}
+
+void MapFrame::ProgramCommand(UINT id) {
   switch (id) {
     case kSaveAs:
       SaveAs();
@@ -337,19 +336,14 @@ void MapFrame::Command(UINT id) {
     case kUndo:
       if (history_.Undo()) MapChanged();
       break;
-    case kSelectAll: {
-      std::vector<std::size_t> items(history_.Current().size());
-      for (std::size_t i = 0; i < items.size(); ++i) items[i] = i;
-      if (selection_.Replace(items)) SelectionChanged();
+    case kSelectAll:
+      SelectAll();
       break;
-    }
     case kClearSelection:
       if (selection_.Clear()) SelectionChanged();
       break;
     case kFit:
-      view.Fit(refmap::FrameOf(history_.Current()));
-      ViewChanged();
-      view_->Redraw();
+      FitMap();
       break;
     case kZoomIn:
       ZoomAtCentre(kKeyZoom);
@@ -361,15 +355,7 @@ void MapFrame::Command(UINT id) {
     case kPanRight:
     case kPanUp:
     case kPanDown:
-      // The arrow shows where the view goes: the picture moves the other way.
-      view.PanBy(id == kPanLeft    ? eighthX
-                 : id == kPanRight ? -eighthX
-                                   : 0,
-                 id == kPanUp     ? eighthY
-                 : id == kPanDown ? -eighthY
-                                  : 0);
-      ViewChanged();
-      view_->Redraw();
+      PanTowards(id);
       break;
     case kToolSelect:
     case kToolEditor:
@@ -380,11 +366,48 @@ void MapFrame::Command(UINT id) {
   }
 }
 
+void MapFrame::SelectLayer(const std::string& layer) {
+  std::vector<std::size_t> items;
+  for (std::size_t i = 0; i < history_.Current().size(); ++i)
+    if (history_.Current()[i].Layer == layer) items.push_back(i);
+  if (selection_.Replace(items)) SelectionChanged();
+}
+
+void MapFrame::SelectAll() {
+  std::vector<std::size_t> items(history_.Current().size());
+  for (std::size_t i = 0; i < items.size(); ++i) items[i] = i;
+  if (selection_.Replace(items)) SelectionChanged();
+}
+
+void MapFrame::ShowMovedView() {
+  ViewChanged();
+  view_->Redraw();
+}
+
+void MapFrame::FitMap() {
+  ViewGeometry& view = view_->View();
+  view.Fit(refmap::FrameOf(history_.Current()));
+  ShowMovedView();
+}
+
+void MapFrame::PanTowards(UINT id) {
+  ViewGeometry& view = view_->View();
+  const double eighthX = view.Width() / 8.0;
+  const double eighthY = view.Height() / 8.0;
+  // The arrow shows where the view goes: the picture moves the other way.
+  view.PanBy(id == kPanLeft    ? eighthX
+             : id == kPanRight ? -eighthX
+                               : 0,
+             id == kPanUp     ? eighthY
+             : id == kPanDown ? -eighthY
+                              : 0);
+  ShowMovedView();
+}
+
 void MapFrame::ZoomAtCentre(double factor) {
   ViewGeometry& view = view_->View();
   view.ZoomAbout({view.Width() / 2.0, view.Height() / 2.0}, factor);
-  ViewChanged();
-  view_->Redraw();
+  ShowMovedView();
 }
 
 void MapFrame::SetTool(UINT tool) {

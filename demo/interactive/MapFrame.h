@@ -54,7 +54,14 @@ class MapFrame final : public MapViewOwner {
   void BuildMenus();
   void BuildToolbar();
   void Layout();
+  // A menu item or toolbar button chosen: the add-on's, a layer's item or the program's own.
   void Command(UINT id);
+  void ExecuteAddOnCommand(std::int32_t id);
+  void ProgramCommand(UINT id);
+  void SelectLayer(const std::string& layer);
+  void SelectAll();
+  void FitMap();
+  void PanTowards(UINT id);  // one of the four arrows
   void Idle();
   // Looks at what the add-on did: a run that wrote, a redraw or refresh, a marked contour.
   void NoticeAddOn();
@@ -64,6 +71,8 @@ class MapFrame final : public MapViewOwner {
   void UpdateLayerMenu();
   void SetTool(UINT tool);
   void ZoomAtCentre(double factor);
+  // The view's transform changed: the host told and the map drawn again.
+  void ShowMovedView();
   bool SaveAs();
   void TakePicture();
   // Whether the window may close: asks about unsaved changes.
