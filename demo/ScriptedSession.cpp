@@ -79,9 +79,9 @@ ScriptedSession::ScriptedSession(refhost::Host& host, AddOnSession& addOn, MainW
       transcript_(transcript),
       labelProperty_(std::move(labelProperty)) {
   const refmap::Frame frame = refmap::FrameOf(host_.SharedObjects());
-  view_.OriginX = frame.MinX;
-  view_.OriginY = frame.MaxY;
-  view_.Scale = std::max((frame.MaxX - frame.MinX) / kViewWidth, (frame.MaxY - frame.MinY) / kViewHeight);
+  view_ = {frame.MinX, frame.MaxY,
+           refhost::ViewTransform::ScaleToShow(frame.MaxX - frame.MinX, frame.MaxY - frame.MinY, kViewWidth,
+                                               kViewHeight)};
   host_.SetTransform(view_);
 }
 
@@ -102,8 +102,9 @@ void ScriptedSession::StopIfOutOfMemory() const {
 }
 
 TPoint ScriptedSession::ToDevice(double x, double y) const {
-  const double deviceX = std::round((x - view_.OriginX) / view_.Scale);
-  const double deviceY = std::round((view_.OriginY - y) / view_.Scale);
+  const refhost::DevicePoint exact = view_.ToDevice({x, y});
+  const double deviceX = std::round(exact.X);
+  const double deviceY = std::round(exact.Y);
   const auto fits = [](double value) {
     return value >= std::numeric_limits<std::int32_t>::min() &&
            value <= std::numeric_limits<std::int32_t>::max();
@@ -346,7 +347,7 @@ void ScriptedSession::Do(const RunOperation& step) {
 
 void ScriptedSession::Do(const Click& step) {
   const TPoint device = ToDevice(step.X, step.Y);
-  const TM2MapPoint mapPoint{view_.OriginX + device.X * view_.Scale, view_.OriginY - device.Y * view_.Scale};
+  const TM2MapPoint mapPoint = view_.ToMap({static_cast<double>(device.X), static_cast<double>(device.Y)});
   transcript_.Line("  left click on the map at " + PointText(step.X, step.Y) + ": device point (" +
                    std::to_string(device.X) + ", " + std::to_string(device.Y) + "), which the view maps to " +
                    PointText(mapPoint.X, mapPoint.Y));
@@ -434,9 +435,9 @@ void ScriptedSession::ReportMarkedContours(const TM2MapPoint& click, std::size_t
 
 // The view's window shows the region whole, centred, at the scale of its tighter side.
 void ScriptedSession::Do(const SetView& step) {
-  view_.Scale = std::max((step.MaxX - step.MinX) / kViewWidth, (step.MaxY - step.MinY) / kViewHeight);
-  view_.OriginX = (step.MinX + step.MaxX) / 2 - view_.Scale * kViewWidth / 2;
-  view_.OriginY = (step.MinY + step.MaxY) / 2 + view_.Scale * kViewHeight / 2;
+  view_.Scale = refhost::ViewTransform::ScaleToShow(step.MaxX - step.MinX, step.MaxY - step.MinY, kViewWidth,
+                                                    kViewHeight);
+  view_.CentreOn({(step.MinX + step.MaxX) / 2, (step.MinY + step.MaxY) / 2}, kViewWidth, kViewHeight);
   host_.SetTransform(view_);
   shownRegion_ = step;
   transcript_.Line("  the map view shows " + PointText(step.MinX, step.MinY) + " to " +

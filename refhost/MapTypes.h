@@ -3,6 +3,7 @@
 // drawn on it. All texts are Windows-1251 bytes, as they cross the boundary.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -70,12 +71,49 @@ struct SharedObject {
   std::shared_ptr<const Attributes> Data;
 };
 
-// Device (window pixel) to map coordinates: X grows to the right in both, map Y grows up.
+// A point of the view's device (window pixels), not rounded to whole pixels.
+struct DevicePoint {
+  double X = 0;
+  double Y = 0;
+};
+
+// The view's transform between device points and map points: X grows to the right in both,
+// device Y grows down and map Y up.
 //   map X = OriginX + x * Scale,  map Y = OriginY - y * Scale
+// Every caller goes through these operations, so that the same point gives the same bits.
 struct ViewTransform {
-  double OriginX = 0.0;
+  double OriginX = 0.0;  // the map point at device (0, 0)
   double OriginY = 0.0;
-  double Scale = 1.0;
+  double Scale = 1.0;  // map units a device pixel
+
+  TM2MapPoint ToMap(DevicePoint device) const {
+    return {OriginX + device.X * Scale, OriginY - device.Y * Scale};
+  }
+  DevicePoint ToDevice(TM2MapPoint map) const {
+    return {(map.X - OriginX) / Scale, (OriginY - map.Y) / Scale};
+  }
+
+  // The scale at which a device area of width x height pixels shows a map region of
+  // spanX x spanY whole: that of its tighter side.
+  static double ScaleToShow(double spanX, double spanY, double width, double height) {
+    return std::max(spanX / width, spanY / height);
+  }
+  // Keeps the scale and puts the map point at the centre of a device area of width x height.
+  void CentreOn(TM2MapPoint centre, double width, double height) {
+    OriginX = centre.X - Scale * width / 2;
+    OriginY = centre.Y + Scale * height / 2;
+  }
+  // Keeps the scale and puts the map point at the device point.
+  void Pin(TM2MapPoint map, DevicePoint device) {
+    OriginX = map.X - device.X * Scale;
+    OriginY = map.Y + device.Y * Scale;
+  }
+  // Moves the picture by (dx, dy) device pixels: what was at a device point is then that far
+  // from it.
+  void PanBy(double dx, double dy) {
+    OriginX -= dx * Scale;
+    OriginY += dy * Scale;
+  }
 };
 
 // One DrawContour call: its codes, both records byte for byte, and the contour's points at

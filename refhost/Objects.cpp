@@ -320,9 +320,7 @@ HRESULT MapViewImpl::DeviceToMap(std::int32_t x, std::int32_t y, TM2MapPoint* po
   const auto args = [&](ArgText& a) { a("x", x)("y", y); };
   return Recorded(*this, "DeviceToMap", args, [&](CallRecord& call) {
     if (!point) return call.NullPointer();
-    const auto& transform = HostState().Transform;
-    point->X = transform.OriginX + x * transform.Scale;
-    point->Y = transform.OriginY - y * transform.Scale;
+    *point = HostState().Transform.ToMap({static_cast<double>(x), static_cast<double>(y)});
     return call.Return(S_OK);
   });
 }

@@ -16,13 +16,9 @@ constexpr double kMaxScale = 1e12;
 ViewGeometry::ViewGeometry(int width, int height)
     : width_(std::max(width, 1)), height_(std::max(height, 1)) {}
 
-TM2MapPoint ViewGeometry::ToMap(DevicePoint device) const {
-  return {transform_.OriginX + device.X * transform_.Scale, transform_.OriginY - device.Y * transform_.Scale};
-}
+TM2MapPoint ViewGeometry::ToMap(DevicePoint device) const { return transform_.ToMap(device); }
 
-DevicePoint ViewGeometry::ToDevice(TM2MapPoint map) const {
-  return {(map.X - transform_.OriginX) / transform_.Scale, (transform_.OriginY - map.Y) / transform_.Scale};
-}
+DevicePoint ViewGeometry::ToDevice(TM2MapPoint map) const { return transform_.ToDevice(map); }
 
 refmap::Frame ViewGeometry::Visible() const {
   const TM2MapPoint topLeft = ToMap({0, 0});
@@ -31,11 +27,11 @@ refmap::Frame ViewGeometry::Visible() const {
 }
 
 void ViewGeometry::Fit(const refmap::Frame& frame) {
-  const double scale = std::max((frame.MaxX - frame.MinX) / width_, (frame.MaxY - frame.MinY) / height_);
+  const double scale =
+      refhost::ViewTransform::ScaleToShow(frame.MaxX - frame.MinX, frame.MaxY - frame.MinY, width_, height_);
   if (!std::isfinite(scale) || scale <= 0) return;
   transform_.Scale = std::clamp(scale, kMinScale, kMaxScale);
-  transform_.OriginX = (frame.MinX + frame.MaxX) / 2 - transform_.Scale * width_ / 2;
-  transform_.OriginY = (frame.MinY + frame.MaxY) / 2 + transform_.Scale * height_ / 2;
+  transform_.CentreOn({(frame.MinX + frame.MaxX) / 2, (frame.MinY + frame.MaxY) / 2}, width_, height_);
 }
 
 void ViewGeometry::ZoomAbout(DevicePoint anchor, double factor) {
@@ -43,22 +39,17 @@ void ViewGeometry::ZoomAbout(DevicePoint anchor, double factor) {
   if (!std::isfinite(scale) || scale < kMinScale || scale > kMaxScale) return;
   const TM2MapPoint fixed = ToMap(anchor);
   transform_.Scale = scale;
-  transform_.OriginX = fixed.X - anchor.X * scale;
-  transform_.OriginY = fixed.Y + anchor.Y * scale;
+  transform_.Pin(fixed, anchor);
 }
 
-void ViewGeometry::PanBy(double dx, double dy) {
-  transform_.OriginX -= dx * transform_.Scale;
-  transform_.OriginY += dy * transform_.Scale;
-}
+void ViewGeometry::PanBy(double dx, double dy) { transform_.PanBy(dx, dy); }
 
 void ViewGeometry::Resize(int width, int height) {
   if (width < 1 || height < 1) return;
   const TM2MapPoint centre = ToMap({width_ / 2.0, height_ / 2.0});
   width_ = width;
   height_ = height;
-  transform_.OriginX = centre.X - transform_.Scale * width_ / 2.0;
-  transform_.OriginY = centre.Y + transform_.Scale * height_ / 2.0;
+  transform_.CentreOn(centre, width_, height_);
 }
 
 }  // namespace demo

@@ -1,6 +1,6 @@
 // The map view's geometry: the window's size in device pixels and the transform from device to
-// map coordinates (refhost::ViewTransform), with the arithmetic of fitting, zooming, panning
-// and resizing. Device Y grows down, map Y up.
+// map coordinates (refhost::ViewTransform, whose operations do the arithmetic), with fitting,
+// zooming, panning and resizing. Device Y grows down, map Y up.
 #pragma once
 
 #include "demo/map/Picture.h"
@@ -9,10 +9,7 @@
 
 namespace demo {
 
-struct DevicePoint {
-  double X = 0;
-  double Y = 0;
-};
+using refhost::DevicePoint;
 
 class ViewGeometry {
  public:
