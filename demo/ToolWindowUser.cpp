@@ -67,10 +67,7 @@ std::string ToolWindowUser::Caption() const { return refhost::WindowTextCp1251(w
 std::vector<ToolWindowUser::Control> ToolWindowUser::Controls() const {
   std::vector<Control> controls;
   for (HWND child = GetWindow(window_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    RECT place{};
-    GetWindowRect(child, &place);
-    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&place), 2);
-    controls.push_back({child, refhost::ClassOf(child), refhost::WindowTextCp1251(child), place});
+    controls.push_back({child, refhost::ClassOf(child), refhost::WindowTextCp1251(child)});
   }
   return controls;
 }
@@ -82,22 +79,14 @@ const ToolWindowUser::Control& ToolWindowUser::Find(std::wstring_view kind, std:
   throw ESessionError("the window " + Quoted(Caption()) + " shows no " + Quoted(text));
 }
 
-const ToolWindowUser::Control& ToolWindowUser::RightOf(std::wstring_view kind, std::string_view label,
-                                                       const std::vector<Control>& controls) const {
-  const Control& labelControl = Find(L"Static", label, controls);
-  const Control* best = nullptr;
-  for (const Control& control : controls) {
-    const bool sameLine =
-        control.Place.top < labelControl.Place.bottom && labelControl.Place.top < control.Place.bottom;
-    if (!IsKind(control.Class, kind) || !sameLine || control.Place.left < labelControl.Place.right) continue;
-    if (!best || control.Place.left < best->Place.left) best = &control;
-  }
+HWND ToolWindowUser::RightOf(std::wstring_view kind, std::string_view label) const {
+  const HWND best = refhost::ChildRightOf(window_, Find(L"Static", label, Controls()).Window, kind);
   if (!best) throw ESessionError("no box to the right of " + Quoted(label));
-  return *best;
+  return best;
 }
 
 void ToolWindowUser::TypeNextTo(std::string_view label, std::string_view text) {
-  const HWND edit = RightOf(L"Edit", label, Controls()).Window;
+  const HWND edit = RightOf(L"Edit", label);
   ClickCentre(edit);
   SendMessageW(edit, EM_SETSEL, 0, -1);  // what was there is replaced
   for (const char16_t c : platform::Cp1251ToUtf16(text)) PostMessageW(edit, WM_CHAR, c, 1);
@@ -108,7 +97,7 @@ void ToolWindowUser::TypeNextTo(std::string_view label, std::string_view text) {
 }
 
 std::string ToolWindowUser::TextNextTo(std::string_view label) const {
-  return refhost::WindowTextCp1251(RightOf(L"Edit", label, Controls()).Window);
+  return refhost::WindowTextCp1251(RightOf(L"Edit", label));
 }
 
 void ToolWindowUser::Check(std::string_view caption) {
@@ -124,23 +113,22 @@ void ToolWindowUser::Check(std::string_view caption) {
 }
 
 void ToolWindowUser::SetCount(std::string_view label, int count) {
-  const std::vector<Control> controls = Controls();
-  const Control& edit = RightOf(L"Edit", label, controls);
-  const Control& arrows = RightOf(L"msctls_updown32", label, controls);
+  const HWND edit = RightOf(L"Edit", label);
+  const HWND arrows = RightOf(L"msctls_updown32", label);
   RECT client{};
-  GetClientRect(arrows.Window, &client);
+  GetClientRect(arrows, &client);
   int clicks = 0;
-  for (int shown = CountShownBy(edit.Window); shown != count && clicks < 2000; ++clicks) {
+  for (int shown = CountShownBy(edit); shown != count && clicks < 2000; ++clicks) {
     const bool up = shown < count;
-    refhost::ClickAt(arrows.Window, client.right / 2, up ? client.bottom / 4 : client.bottom * 3 / 4);
+    refhost::ClickAt(arrows, client.right / 2, up ? client.bottom / 4 : client.bottom * 3 / 4);
     // At either end of the range the arrows do not move it any further.
-    const bool moved = ShowsWithin([&] { return CountShownBy(edit.Window) != shown; });
+    const bool moved = ShowsWithin([&] { return CountShownBy(edit) != shown; });
     if (!moved) break;
-    shown = CountShownBy(edit.Window);
+    shown = CountShownBy(edit);
   }
   transcript_.Line("  " + std::to_string(clicks) + " clicks on the arrows next to " + Quoted(label) +
-                   ": it shows " + Quoted(refhost::WindowTextCp1251(edit.Window)));
-  if (refhost::WindowTextCp1251(edit.Window) != std::to_string(count))
+                   ": it shows " + Quoted(refhost::WindowTextCp1251(edit)));
+  if (refhost::WindowTextCp1251(edit) != std::to_string(count))
     throw ESessionError("the count " + std::to_string(count) + " cannot be set");
 }
 

@@ -44,14 +44,13 @@ class ToolWindowUser {
     HWND Window;
     std::wstring Class;
     std::string Text;  // Windows-1251
-    RECT Place;        // in the window's client area
   };
   std::vector<Control> Controls() const;
   const Control& Find(std::wstring_view kind, std::string_view text,
                       const std::vector<Control>& controls) const;
-  // The control of the kind whose left edge is nearest to the right of the label, on its line.
-  const Control& RightOf(std::wstring_view kind, std::string_view label,
-                         const std::vector<Control>& controls) const;
+  // The control of the kind whose left edge is nearest to the right of the label, on its line
+  // (refhost::ChildRightOf).
+  HWND RightOf(std::wstring_view kind, std::string_view label) const;
 
   HWND window_;
   Transcript& transcript_;

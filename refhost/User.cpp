@@ -146,8 +146,11 @@ HWND ChildWithText(HWND window, std::wstring_view kind, std::string_view text) {
 
 HWND ChildRightOf(HWND window, std::string_view label, std::wstring_view kind) {
   const HWND labelControl = ChildWithText(window, L"Static", label);
-  if (!labelControl) return nullptr;
-  const platform::TBounds at = PlaceOf(labelControl);
+  return labelControl ? ChildRightOf(window, labelControl, kind) : nullptr;
+}
+
+HWND ChildRightOf(HWND window, HWND label, std::wstring_view kind) {
+  const platform::TBounds at = PlaceOf(label);
   HWND best = nullptr;
   int bestLeft = 0;
   for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {

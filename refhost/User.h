@@ -49,7 +49,12 @@ platform::TBounds PlaceOf(HWND window);
 // A child control of the window of that class (any case) that shows the text (Windows-1251),
 // or null: a control as the user finds it by what it shows.
 HWND ChildWithText(HWND window, std::wstring_view kind, std::string_view text);
-// The child control of that class nearest to the right of the label, on its line, or null.
+// The child control of that class (any case) nearest to the right of the label, on its line, or
+// null: of the children whose heights overlap the label's and whose left edge is at or beyond its
+// right edge, the one whose left edge is nearest (the first such in child order on a tie).
+HWND ChildRightOf(HWND window, HWND label, std::wstring_view kind);
+// The same with the label found by its text (the first static control that shows it,
+// Windows-1251); null without one.
 HWND ChildRightOf(HWND window, std::string_view label, std::wstring_view kind);
 #endif
 

@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "platform/text.h"
+#include "refhost/User.h"
 #include "tests/interactive/Failure.h"
 #include "tests/interactive/Input.h"
 
@@ -134,14 +135,7 @@ HWND RequiredChild(HWND parent, const wchar_t* kind, const wchar_t* text) {
 }
 
 HWND ChildRightOfLabel(HWND parent, const wchar_t* label, const wchar_t* kind) {
-  const RECT labelRect = WindowRectOf(RequiredChild(parent, L"Static", label));
-  HWND best = nullptr;
-  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    const RECT r = WindowRectOf(child);
-    const bool sameLine = r.top < labelRect.bottom && labelRect.top < r.bottom;
-    if (_wcsicmp(ClassOf(child).c_str(), kind) != 0 || !sameLine || r.left < labelRect.right) continue;
-    if (!best || r.left < WindowRectOf(best).left) best = child;
-  }
+  const HWND best = refhost::ChildRightOf(parent, RequiredChild(parent, L"Static", label), kind);
   Expect(best != nullptr,
          "a " + Utf8(kind) + " to the right of \"" + Utf8(label) + "\" in " + Describe(parent), "none");
   return best;
