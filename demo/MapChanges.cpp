@@ -1,13 +1,13 @@
 #include "demo/MapChanges.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <unordered_map>
 
 #include "platform/text.h"
+#include "refhost/ShortestDecimal.h"
 
 namespace demo {
 
@@ -50,14 +50,6 @@ std::string QuotedArgument(const std::string& args, std::string_view name) {
 bool Moves(std::int32_t kind) {
   return kind == kPointVertex1 || kind == kPointVertex2 || kind == kPointAttached;
 }
-
-std::string Number(double value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
-
-std::string PointText(double x, double y) { return "(" + Number(x) + ", " + Number(y) + ")"; }
 
 // Shapes transformed `passes` times: copies of the looked-at points, one object at a time.
 std::vector<refhost::Shape> Transformed(const std::vector<refhost::SharedShape>& looked, int passes,
@@ -102,8 +94,8 @@ std::string ShapesDiffer(const std::vector<refhost::SharedShape>& got,
                              : std::memcmp(&g[p].X, &w[p].X, sizeof g[p].X) == 0 &&
                                    std::memcmp(&g[p].Y, &w[p].Y, sizeof g[p].Y) == 0;
       if (!there)
-        return point + " (kind " + std::to_string(w[p].Kind) + "): " + PointText(g[p].X, g[p].Y) +
-               ", expected " + PointText(w[p].X, w[p].Y);
+        return point + " (kind " + std::to_string(w[p].Kind) + "): " + refhost::PointText(g[p].X, g[p].Y) +
+               ", expected " + refhost::PointText(w[p].X, w[p].Y);
     }
   }
   return {};

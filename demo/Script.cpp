@@ -18,7 +18,8 @@ namespace {
   throw EScriptError(text);
 }
 
-double Number(int line, const std::string& word) {
+// A number word as a finite double; a script error when it is none.
+double ParseNumber(int line, const std::string& word) {
   double value = 0.0;
   const char* end = word.data() + word.size();
   const auto [stop, error] = std::from_chars(word.data(), end, value);
@@ -28,8 +29,8 @@ double Number(int line, const std::string& word) {
 }
 
 // A number word kept as written, for typing; checked so that a typo is a script error.
-std::string NumberText(int line, const std::string& word) {
-  Number(line, word);
+std::string CheckedNumberWord(int line, const std::string& word) {
+  ParseNumber(line, word);
   return word;
 }
 
@@ -94,8 +95,8 @@ OpenedVia ParseVia(Words& words) {
     via.How = OpenedVia::Way::Toolbar;
   } else if (way == "context") {
     via.How = OpenedVia::Way::ContextMenu;
-    via.X = Number(words.Line(), words.Take("the context menu's X"));
-    via.Y = Number(words.Line(), words.Take("the context menu's Y"));
+    via.X = ParseNumber(words.Line(), words.Take("the context menu's X"));
+    via.Y = ParseNumber(words.Line(), words.Take("the context menu's Y"));
   } else {
     Fail(words.Line(), "'" + way + "' is not menu, toolbar or context");
   }
@@ -105,8 +106,8 @@ OpenedVia ParseVia(Words& words) {
 RunOperation ParseOperation(Words& words, const OperationTerms& terms) {
   RunOperation run;
   run.What = terms.What;
-  run.X = NumberText(words.Line(), words.Take(terms.XName));
-  run.Y = NumberText(words.Line(), words.Take(terms.YName));
+  run.X = CheckedNumberWord(words.Line(), words.Take(terms.XName));
+  run.Y = CheckedNumberWord(words.Line(), words.Take(terms.YName));
   if (terms.TypesAngle) run.Angle = HostText(words.Line(), words.Take("the angle \"D M S\""), "the angle");
   while (!words.Done()) {
     const std::string& option = words.Take("");
@@ -130,18 +131,18 @@ RunOperation ParseOperation(Words& words, const OperationTerms& terms) {
 
 Click ParseClick(Words& words) {
   Click click;
-  click.X = Number(words.Line(), words.Take("X"));
-  click.Y = Number(words.Line(), words.Take("Y"));
+  click.X = ParseNumber(words.Line(), words.Take("X"));
+  click.Y = ParseNumber(words.Line(), words.Take("Y"));
   if (!words.Done()) Fail(words.Line(), "unexpected '" + words.Take("") + "'");
   return click;
 }
 
 SetView ParseView(Words& words) {
   SetView view;
-  view.MinX = Number(words.Line(), words.Take("MINX"));
-  view.MinY = Number(words.Line(), words.Take("MINY"));
-  view.MaxX = Number(words.Line(), words.Take("MAXX"));
-  view.MaxY = Number(words.Line(), words.Take("MAXY"));
+  view.MinX = ParseNumber(words.Line(), words.Take("MINX"));
+  view.MinY = ParseNumber(words.Line(), words.Take("MINY"));
+  view.MaxX = ParseNumber(words.Line(), words.Take("MAXX"));
+  view.MaxY = ParseNumber(words.Line(), words.Take("MAXY"));
   if (!words.Done()) Fail(words.Line(), "unexpected '" + words.Take("") + "'");
   if (!(view.MaxX > view.MinX && view.MaxY > view.MinY && std::isfinite(view.MaxX - view.MinX) &&
         std::isfinite(view.MaxY - view.MinY)))

@@ -15,10 +15,14 @@
 #include "demo/map/Picture.h"
 #include "platform/NumberText.h"
 #include "platform/text.h"
+#include "refhost/ShortestDecimal.h"
 
 namespace demo {
 
 namespace {
+
+using refhost::PointText;
+using refhost::ShortestDecimal;
 
 constexpr std::int32_t kLeftButton = 0;
 
@@ -42,8 +46,6 @@ std::string IdList(const std::vector<std::string>& ids) {
   if (ids.size() > 12) text += ", ... (" + std::to_string(ids.size()) + " in all)";
   return text;
 }
-
-std::string PointText(double x, double y) { return "(" + NumberText(x) + ", " + NumberText(y) + ")"; }
 
 // The closing message's first line, which an error box does not have.
 constexpr std::string_view kFinished = "Обработка завершена!"_cp1251;
@@ -429,7 +431,7 @@ void ScriptedSession::ReportMarkedContours(const TM2MapPoint& click, std::size_t
                      std::to_string(contour.Points.size()) + " points");
     if (nearest)
       transcript_.Line("  its vertex nearest to the click: " + PointText(nearest->X, nearest->Y) + ", at " +
-                       NumberText(best));
+                       ShortestDecimal(best));
   }
 }
 
@@ -441,7 +443,7 @@ void ScriptedSession::Do(const SetView& step) {
   host_.SetTransform(view_);
   shownRegion_ = step;
   transcript_.Line("  the map view shows " + PointText(step.MinX, step.MinY) + " to " +
-                   PointText(step.MaxX, step.MaxY) + ": " + NumberText(view_.Scale) +
+                   PointText(step.MaxX, step.MaxY) + ": " + ShortestDecimal(view_.Scale) +
                    " map units a device pixel, device (0, 0) at " + PointText(view_.OriginX, view_.OriginY));
 }
 

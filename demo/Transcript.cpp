@@ -1,6 +1,5 @@
 #include "demo/Transcript.h"
 
-#include <charconv>
 #include <cstdio>
 
 #include "platform/text.h"
@@ -48,12 +47,6 @@ std::string Quoted(std::string_view cp1251) {
     }
   }
   return text + "\"";
-}
-
-std::string NumberText(double value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
 }
 
 }  // namespace demo

@@ -36,7 +36,5 @@ class Transcript {
 
 // A Windows-1251 text as UTF-8, in double quotes, its line breaks shown as \r\n.
 std::string Quoted(std::string_view cp1251);
-// A number as C++ prints it shortest and exactly ("12.5", "-0.25", "1e+20").
-std::string NumberText(double value);
 
 }  // namespace demo

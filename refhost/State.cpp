@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
+
+#include "refhost/ShortestDecimal.h"
 
 namespace refhost {
 
@@ -17,12 +18,6 @@ constexpr std::size_t kKeptRetired = 1024;
 
 bool MadeOnDemand(ObjectKind kind) {
   return kind == ObjectKind::IDsList || kind == ObjectKind::ShapeList || kind == ObjectKind::Contour;
-}
-
-std::string Number(double value) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
 }
 
 // Appends rather than chains of +, which GCC 12 misreads as overlapping copies (-Wrestrict).
@@ -145,14 +140,16 @@ ArgText& ArgText::operator()(const char* name, const TM2ErrorText* text) {
 
 ArgText& ArgText::operator()(const char* name, const TM2Point* point) {
   Name(name);
-  text_ +=
-      point ? Joined({"kind " + std::to_string(point->Kind), Number(point->X), Number(point->Y)}) : "null";
+  text_ += point ? Joined({"kind " + std::to_string(point->Kind), ShortestDecimal(point->X),
+                           ShortestDecimal(point->Y)})
+                 : "null";
   return *this;
 }
 
 ArgText& ArgText::operator()(const char* name, const TM2MapRect* rect) {
   Name(name);
-  text_ += rect ? Joined({Number(rect->MinX), Number(rect->MinY), Number(rect->MaxX), Number(rect->MaxY)})
+  text_ += rect ? Joined({ShortestDecimal(rect->MinX), ShortestDecimal(rect->MinY),
+                          ShortestDecimal(rect->MaxX), ShortestDecimal(rect->MaxY)})
                 : "null";
   return *this;
 }

@@ -65,7 +65,10 @@ std::string Words(std::initializer_list<std::string> parts) {
   return text;
 }
 
-std::string Number(const void* pointer) { return std::to_string(reinterpret_cast<std::uintptr_t>(pointer)); }
+// A pointer as the decimal number of its address.
+std::string PointerText(const void* pointer) {
+  return std::to_string(reinterpret_cast<std::uintptr_t>(pointer));
+}
 
 // A journal entry of the host object's QueryInterface.
 std::string Query(const std::string& interfaceName) {
@@ -117,7 +120,7 @@ class TestAddon : public TM2CustomAddon {
  private:
   void Note(std::string call, const void* first = nullptr, const void* second = nullptr) {
     for (const void* argument : {first, second})
-      if (argument) call = Words({call, Number(argument)});
+      if (argument) call = Words({call, PointerText(argument)});
     Calls.push_back(call);
     if (Raise) Raise();
   }
@@ -262,7 +265,7 @@ TEST_F(AddonProxy, AttachTakesTheErrorServiceThenTheSevenServicesThenTheMainWind
   expected.push_back("IM2AddOnManager.GetMainWindow");
   EXPECT_EQ(Asked(host_), expected);
   EXPECT_EQ(HeldBy(host_), kAllServices);
-  EXPECT_EQ(addOn_->Calls, std::vector<std::string>{Words({"Attach", Number(host_.HostObject())})});
+  EXPECT_EQ(addOn_->Calls, std::vector<std::string>{Words({"Attach", PointerText(host_.HostObject())})});
   EXPECT_TRUE(addOn_->Attached());
   EXPECT_EQ(HostMainWindow, Window(0x10020));
   EXPECT_EQ(CurrentAddOn, addOn_.get());
@@ -462,7 +465,7 @@ TEST_F(AddonProxy, TheBaseOperationsAnswerTheirDefaultsWithTheArgumentsPassedOn)
   addOn_->WritesBitmaps = true;
   EXPECT_EQ(proxy.SaveBitmap(stream, bitmap), S_OK);
 
-  const std::string saved = Words({"SaveBitmap", Number(stream), Number(bitmap)});
+  const std::string saved = Words({"SaveBitmap", PointerText(stream), PointerText(bitmap)});
   EXPECT_EQ(addOn_->Calls,
             (std::vector<std::string>{"ExecuteMacro 2 -7", "Notify 2147483647 -1", saved, saved}));
 }

@@ -16,7 +16,8 @@ bool ParseCoordinates(const std::wstring& text, MapPoint& point) {
   return swscanf(text.c_str(), L"X: %lf Y: %lf%lc", &point.X, &point.Y, &rest) == 2;
 }
 
-std::string Number(double value) {
+// A number to six significant digits, as printf's %.6g writes it.
+std::string SixDigits(double value) {
   char text[64];
   snprintf(text, sizeof text, "%.6g", value);
   return text;
@@ -24,7 +25,7 @@ std::string Number(double value) {
 
 }  // namespace
 
-std::string Describe(MapPoint point) { return "(" + Number(point.X) + ", " + Number(point.Y) + ")"; }
+std::string Describe(MapPoint point) { return "(" + SixDigits(point.X) + ", " + SixDigits(point.Y) + ")"; }
 
 MapPoint ViewMapping::ToMap(POINT client) const {
   return {OriginX + ScaleX * client.x, OriginY + ScaleY * client.y};
@@ -123,7 +124,7 @@ ViewMapping MapWindow::Calibrate() {
   mapping.OriginY = ma.Y - mapping.ScaleY * a.y;
   Expect(mapping.ScaleX > 0 && mapping.ScaleY < 0,
          "map X growing to the right and map Y growing upwards in the view",
-         "a pixel of (" + Number(mapping.ScaleX) + ", " + Number(mapping.ScaleY) + ") in map units");
+         "a pixel of (" + SixDigits(mapping.ScaleX) + ", " + SixDigits(mapping.ScaleY) + ") in map units");
   const POINT centre{client.right / 2, client.bottom / 2};
   const MapPoint shown = MapPointAt(centre), expected = mapping.ToMap(centre);
   const double tolerance = mapping.PixelSize() * 0.05 + 0.002;

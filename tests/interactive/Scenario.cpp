@@ -72,7 +72,8 @@ std::vector<MapPoint> AlongOutline(const Box& b) {
   return points;
 }
 
-std::wstring Number(const std::wstring& text, const std::wstring& decimal) {
+// The number as the user types it: its '.' as the locale's decimal separator.
+std::wstring LocalisedNumber(const std::wstring& text, const std::wstring& decimal) {
   std::wstring typed;
   for (const wchar_t c : text) typed += c == L'.' ? decimal : std::wstring(1, c);
   return typed;
@@ -191,8 +192,8 @@ void VillageScenario::MoveThroughMenuBar() {
     // "Операции с объектом" (the separators are skipped); its submenu; "Перемещение".
     UseMenuBar({VK_RIGHT, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_RETURN});
     const HWND move = WaitForToolWindow(L"Перемещение");
-    TypeInto(ChildRightOfLabel(move, L"X", L"Edit"), Number(L"-12.5", decimal_));
-    TypeInto(ChildRightOfLabel(move, L"Y", L"Edit"), Number(L"30.25", decimal_));
+    TypeInto(ChildRightOfLabel(move, L"X", L"Edit"), LocalisedNumber(L"-12.5", decimal_));
+    TypeInto(ChildRightOfLabel(move, L"Y", L"Edit"), LocalisedNumber(L"30.25", decimal_));
     PressExecuteAndAnswer(move, Closing(0, 2));
     CloseToolWindow(move);
     window_->ExpectTitle(L"*village.geojson — refhost");
@@ -264,8 +265,8 @@ void VillageScenario::RotateCopiesFromContextMenu() {
     const HWND menu = WaitForPopupMenu(window_->ProcessId());
     ClickPopupItem(window_->ProcessId(), menu, 1);  // "Переместить...", "Повернуть...", a separator
     const HWND rotate = WaitForToolWindow(L"Поворот");
-    TypeInto(ChildRightOfLabel(rotate, L"X", L"Edit"), Number(kCentreX, decimal_));
-    TypeInto(ChildRightOfLabel(rotate, L"Y", L"Edit"), Number(kCentreY, decimal_));
+    TypeInto(ChildRightOfLabel(rotate, L"X", L"Edit"), LocalisedNumber(kCentreX, decimal_));
+    TypeInto(ChildRightOfLabel(rotate, L"Y", L"Edit"), LocalisedNumber(kCentreY, decimal_));
     TypeInto(ChildRightOfLabel(rotate, L"Угол", L"Edit"), kAngle);
     Tick(RequiredChild(rotate, L"Button", L"Создать копию"));
     SetCountWithArrows(ChildRightOfLabel(rotate, L"Повторить", L"msctls_updown32"),

@@ -49,7 +49,8 @@ std::string Shown(std::string_view text) {
   return shown;
 }
 
-std::string Number(double value) {
+// A number to seventeen significant digits: enough to tell any two doubles apart.
+std::string SeventeenDigits(double value) {
   char text[40];
   std::snprintf(text, sizeof text, "%.17g", value);
   return text;
@@ -204,15 +205,15 @@ void CheckFloat(std::string_view text, char separator) {
   const std::optional<double> expected = ReferenceFloat(text, separator);
   const auto outcome = Outcome<double>([&] { return platform::StrToFloat(text); });
   if (const auto* message = std::get_if<std::string>(&outcome)) {
-    if (expected) Finding(where + " refused, which strtod reads as " + Number(*expected));
+    if (expected) Finding(where + " refused, which strtod reads as " + SeventeenDigits(*expected));
     if (AsCString(*message) != Message(text, "floating point"))
       Finding(where + ": the message " + Shown(*message));
     return;
   }
   const double value = std::get<double>(outcome);
-  if (!expected) Finding(where + " read as " + Number(value) + ", outside the grammar");
+  if (!expected) Finding(where + " read as " + SeventeenDigits(value) + ", outside the grammar");
   if (!SameBits(value, *expected))
-    Finding(where + " read as " + Number(value) + ", strtod reads " + Number(*expected));
+    Finding(where + " read as " + SeventeenDigits(value) + ", strtod reads " + SeventeenDigits(*expected));
 }
 
 // The separator pinned for one input, and the user's locale's again after it.
@@ -249,8 +250,9 @@ std::string Describe(const TM2Point& point) {
   std::memcpy(extra, point.Extra, sizeof extra);
   char text[120];
   std::snprintf(text, sizeof text, "(%s, %s, kind %d, extra %02X%02X%02X%02X%02X%02X%02X%02X)",
-                Number(point.X).c_str(), Number(point.Y).c_str(), static_cast<int>(point.Kind), extra[0],
-                extra[1], extra[2], extra[3], extra[4], extra[5], extra[6], extra[7]);
+                SeventeenDigits(point.X).c_str(), SeventeenDigits(point.Y).c_str(),
+                static_cast<int>(point.Kind), extra[0], extra[1], extra[2], extra[3], extra[4], extra[5],
+                extra[6], extra[7]);
   return text;
 }
 
@@ -324,13 +326,16 @@ std::string Describe(const demo::Step& step) {
       if (a.Copies) text += " copies " + std::to_string(*a.Copies);
       if (a.Semantics) text += " semantics";
       if (a.ExpectedError) text += " expect-error " + Shown(*a.ExpectedError);
-      text += " via " + std::to_string(static_cast<int>(a.Via.How)) + " " + Number(a.Via.X) + " " +
-              Number(a.Via.Y);
+      text += " via " + std::to_string(static_cast<int>(a.Via.How)) + " " + SeventeenDigits(a.Via.X) + " " +
+              SeventeenDigits(a.Via.Y);
       return text;
     }
-    std::string operator()(const demo::Click& a) const { return "click " + Number(a.X) + " " + Number(a.Y); }
+    std::string operator()(const demo::Click& a) const {
+      return "click " + SeventeenDigits(a.X) + " " + SeventeenDigits(a.Y);
+    }
     std::string operator()(const demo::SetView& a) const {
-      return "view " + Number(a.MinX) + " " + Number(a.MinY) + " " + Number(a.MaxX) + " " + Number(a.MaxY);
+      return "view " + SeventeenDigits(a.MinX) + " " + SeventeenDigits(a.MinY) + " " +
+             SeventeenDigits(a.MaxX) + " " + SeventeenDigits(a.MaxY);
     }
   };
   return std::visit(Visitor{}, step.Action);
@@ -339,7 +344,7 @@ std::string Describe(const demo::Step& step) {
 // The numbers of a step: finite, and those that the user types readable by the windows.
 void CheckNumbers(const demo::Step& step, const std::string& where) {
   const auto finite = [&](double value) {
-    if (!std::isfinite(value)) Finding(where + ": the number " + Number(value));
+    if (!std::isfinite(value)) Finding(where + ": the number " + SeventeenDigits(value));
   };
   if (const auto* click = std::get_if<demo::Click>(&step.Action)) {
     finite(click->X);
@@ -450,7 +455,8 @@ void FuzzParseAngle(const std::uint8_t* data, std::size_t size) {
     }
     const double radians = std::get<double>(outcome);
     if (faulty)
-      Finding(Shown(text) + " read as " + Number(radians) + " though " + Shown(*faulty) + " is no number");
+      Finding(Shown(text) + " read as " + SeventeenDigits(radians) + " though " + Shown(*faulty) +
+              " is no number");
     // Exactly, in seconds of arc; the reading may differ by the rounding of each of its terms.
     const std::int64_t seconds = parts[0] * 3600 + parts[1] * 60 + parts[2];
     constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180;
@@ -460,7 +466,8 @@ void FuzzParseAngle(const std::uint8_t* data, std::size_t size) {
         kRadiansPerDegree;
     if (!std::isfinite(radians) ||
         std::abs(radians - expected) > 8 * std::numeric_limits<double>::epsilon() * magnitude)
-      Finding(Shown(text) + " read as " + Number(radians) + " radians, not " + Number(expected));
+      Finding(Shown(text) + " read as " + SeventeenDigits(radians) + " radians, not " +
+              SeventeenDigits(expected));
   });
 }
 
