@@ -123,23 +123,41 @@ RunCalls CallsOfRun(const std::vector<refhost::Call>& journal, std::size_t from,
   return calls;
 }
 
-std::vector<std::string> JudgeRun(const std::vector<refhost::SharedObject>& before,
-                                  const std::vector<refhost::SharedObject>& after, const RunCalls& calls,
-                                  const ExpectedRun& expected) {
-  std::vector<std::string> faults;
-  std::unordered_map<std::string, const refhost::SharedObject*> earlier;
-  std::unordered_map<std::string, const refhost::SharedObject*> now;
-  for (const refhost::SharedObject& object : before) earlier.emplace(object.ID, &object);
-  for (const refhost::SharedObject& object : after) now.emplace(object.ID, &object);
+namespace {
 
+using ObjectsByID = std::unordered_map<std::string, const refhost::SharedObject*>;
+using CountByID = std::map<std::string, int>;
+
+ObjectsByID ByID(const std::vector<refhost::SharedObject>& objects) {
+  ObjectsByID byID;
+  for (const refhost::SharedObject& object : objects) byID.emplace(object.ID, &object);
+  return byID;
+}
+
+int CountOf(const CountByID& counts, const std::string& id) {
+  const auto found = counts.find(id);
+  return found == counts.end() ? 0 : found->second;
+}
+
+bool IsSelected(const ExpectedRun& expected, const std::string& id) {
+  return std::find(expected.Selection.begin(), expected.Selection.end(), id) != expected.Selection.end();
+}
+
+// As many objects new on the map as CreateObject calls succeeded.
+void JudgeNewObjectCount(const ObjectsByID& earlier, const std::vector<refhost::SharedObject>& after,
+                         const RunCalls& calls, std::vector<std::string>& faults) {
   std::size_t newCount = 0;
   for (const refhost::SharedObject& object : after) newCount += earlier.count(object.ID) == 0;
   if (newCount != calls.Created.size())
     faults.push_back(std::to_string(newCount) + " objects are new on the map, but " +
                      std::to_string(calls.Created.size()) + " CreateObject calls succeeded");
+}
 
-  std::map<std::string, int> writes;
-  for (const std::string& id : calls.Written) ++writes[id];
+// Each object that was on the map before is still there in its layer with its data, its shapes
+// transformed once per write (untouched when not written).
+void JudgeEarlierObjects(const std::vector<refhost::SharedObject>& before, const ObjectsByID& now,
+                         const CountByID& writes, const ExpectedRun& expected,
+                         std::vector<std::string>& faults) {
   for (const refhost::SharedObject& object : before) {
     const auto found = now.find(object.ID);
     const std::string name = "object " + object.ID;
@@ -152,8 +170,7 @@ std::vector<std::string> JudgeRun(const std::vector<refhost::SharedObject>& befo
       faults.push_back(name + " moved to the layer \"" + platform::Cp1251ToUtf8(got.Layer) + "\"");
     if (got.Data != object.Data && *got.Data != *object.Data)
       faults.push_back(name + ": its attribute data changed");
-    const auto written = writes.find(object.ID);
-    const int passes = written == writes.end() ? 0 : written->second;
+    const int passes = CountOf(writes, object.ID);
     if (passes == 0 && SameShapes(got.Shapes, object.Shapes)) continue;
     const std::string differs = ShapesDiffer(got.Shapes, Transformed(object.Shapes, passes, expected),
                                              passes ? expected.Tolerance : 0.0);
@@ -162,10 +179,16 @@ std::vector<std::string> JudgeRun(const std::vector<refhost::SharedObject>& befo
                        (passes ? ", written " + std::to_string(passes) + " time(s)" : ", not written") +
                        ": " + differs);
   }
+}
 
-  // Copy k of a selected object is made from copy k - 1: its root is the selected object.
+// Each copy is its source transformed once more, never written, in the layer of new objects,
+// with the data of its selected object when the run copies it and none otherwise. Gives the
+// number of copies of each selected object: copy k of one is made from copy k - 1, so that the
+// selected object is the root of its chain.
+CountByID JudgeCopies(const ObjectsByID& now, const RunCalls& calls, const CountByID& writes,
+                      const ExpectedRun& expected, std::vector<std::string>& faults) {
   std::map<std::string, std::string> rootOf;
-  std::map<std::string, int> copiesOf;
+  CountByID copiesOf;
   for (const RunCalls::Copy& copy : calls.Created) {
     const std::string name = "copy " + copy.ID;
     const auto self = now.find(copy.ID);
@@ -195,24 +218,44 @@ std::vector<std::string> JudgeRun(const std::vector<refhost::SharedObject>& befo
         ShapesDiffer(got.Shapes, Transformed(source->second->Shapes, 1, expected), expected.Tolerance);
     if (!differs.empty()) faults.push_back(of + ": " + differs);
   }
+  return copiesOf;
+}
 
+// Only selected objects were written or copied; after a completed run, each selected object
+// once written in place or with all its copies.
+void JudgeSelectionTouched(const RunCalls& calls, const CountByID& writes, const CountByID& copiesOf,
+                           const ExpectedRun& expected, std::vector<std::string>& faults) {
   for (const std::string& id : calls.Written)
-    if (std::find(expected.Selection.begin(), expected.Selection.end(), id) == expected.Selection.end())
+    if (!IsSelected(expected, id))
       faults.push_back("object " + id + " was written, though it was not selected");
   for (const auto& [root, count] : copiesOf)
-    if (std::find(expected.Selection.begin(), expected.Selection.end(), root) == expected.Selection.end())
+    if (!IsSelected(expected, root))
       faults.push_back("object " + root + " was copied, though it was not selected");
-  if (expected.Completed) {
-    for (const std::string& id : expected.Selection) {
-      const int got = expected.Copies > 0 ? copiesOf[id] : writes[id];
-      const int wanted = expected.Copies > 0 ? expected.Copies : 1;
-      if (got != wanted)
-        faults.push_back("selected object " + id +
-                         (expected.Copies > 0 ? " has " + std::to_string(got) + " copies"
-                                              : " was written " + std::to_string(got) + " time(s)") +
-                         ", not " + std::to_string(wanted));
-    }
+  if (!expected.Completed) return;
+  for (const std::string& id : expected.Selection) {
+    const int got = expected.Copies > 0 ? CountOf(copiesOf, id) : CountOf(writes, id);
+    const int wanted = expected.Copies > 0 ? expected.Copies : 1;
+    if (got != wanted)
+      faults.push_back("selected object " + id +
+                       (expected.Copies > 0 ? " has " + std::to_string(got) + " copies"
+                                            : " was written " + std::to_string(got) + " time(s)") +
+                       ", not " + std::to_string(wanted));
   }
+}
+
+}  // namespace
+
+std::vector<std::string> JudgeRun(const std::vector<refhost::SharedObject>& before,
+                                  const std::vector<refhost::SharedObject>& after, const RunCalls& calls,
+                                  const ExpectedRun& expected) {
+  std::vector<std::string> faults;
+  const ObjectsByID now = ByID(after);
+  CountByID writes;
+  for (const std::string& id : calls.Written) ++writes[id];
+  JudgeNewObjectCount(ByID(before), after, calls, faults);
+  JudgeEarlierObjects(before, now, writes, expected, faults);
+  const CountByID copiesOf = JudgeCopies(now, calls, writes, expected, faults);
+  JudgeSelectionTouched(calls, writes, copiesOf, expected, faults);
   return faults;
 }
 
