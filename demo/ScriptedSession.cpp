@@ -232,22 +232,16 @@ ExpectedRun ScriptedSession::Expected(const RunOperation& step) const {
   return expected;
 }
 
-void ScriptedSession::Do(const RunOperation& step) {
-  const OperationTerms& operation = TermsOf(step.What);
+const HostCommand& ScriptedSession::CommandFor(const OperationTerms& operation) const {
   const auto command = std::find_if(commands_.begin(), commands_.end(),
                                     [&](const HostCommand& c) { return c.Caption == operation.Caption; });
   if (command == commands_.end())
     throw ESessionError("the add-on has no command " + Quoted(operation.Caption));
+  return *command;
+}
 
-  // Looks at the map that share its points: keeping the map as it was costs only the points
-  // that the run replaces.
-  const std::vector<refhost::SharedObject> before = host_.SharedObjects();
-  const std::size_t journalFrom = host_.Journal().size();
-  host_.ClearWrites();
-  ExpectedRun expected = Expected(step);
-
-  ToolWindowUser user(OpenWindow(step, operation, *command), transcript_);
-  transcript_.Line("  the window " + Quoted(user.Caption()) + " opened, owned by the host's main window");
+void ScriptedSession::FillIn(ToolWindowUser& user, const RunOperation& step,
+                             const OperationTerms& operation) {
   user.TypeNextTo("X", Typed(step.X));
   user.TypeNextTo("Y", Typed(step.Y));
   if (operation.TypesAngle) user.TypeNextTo("Угол"_cp1251, HostText(step.Angle, "the angle"));
@@ -256,12 +250,13 @@ void ScriptedSession::Do(const RunOperation& step) {
     user.SetCount("Повторить"_cp1251, *step.Copies);
   }
   if (step.Semantics) user.Check("Копировать семантику"_cp1251);
+}
 
+ScriptedSession::RunShown ScriptedSession::PressRun(ToolWindowUser& user) {
+  RunShown shown;
   const auto started = std::chrono::steady_clock::now();
   const std::vector<refhost::TBox> boxes = user.Press("Выполнить"_cp1251);
-  const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
-  std::optional<std::string> closing;
-  std::optional<std::string> error;
+  shown.Elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
   for (const refhost::TBox& box : boxes) {
     transcript_.Line("  message box " + Quoted(box.Caption) + ":");
     std::string_view text = box.Text;
@@ -271,55 +266,62 @@ void ScriptedSession::Do(const RunOperation& step) {
       text.remove_prefix(end == std::string_view::npos ? text.size() : end + 2);
     }
     transcript_.Line("  the user answers OK");
-    (box.Text.starts_with(kFinished) ? closing : error) = box.Text;
+    (box.Text.starts_with(kFinished) ? shown.Closing : shown.Error) = box.Text;
   }
   transcript_.Line("  progress bar at " + std::to_string(user.Progress()) + " %");
-  // The run stopped where memory ran out: nothing of it is judged.
-  StopIfOutOfMemory();
+  return shown;
+}
 
-  const std::vector<refhost::SharedObject> after = host_.SharedObjects();
+RunCalls ScriptedSession::CallsOf(const std::vector<refhost::SharedObject>& before,
+                                  const std::vector<refhost::SharedObject>& after, std::size_t journalFrom,
+                                  const ExpectedRun& expected) const {
   std::vector<std::string> newObjects;
-  {
-    std::unordered_set<std::string> earlier;
-    for (const refhost::SharedObject& object : before) earlier.insert(object.ID);
-    for (const refhost::SharedObject& object : after)
-      if (!earlier.count(object.ID)) newObjects.push_back(object.ID);
-  }
-  const RunCalls calls = host_.Journalling() ? CallsOfRun(host_.Journal(), journalFrom, newObjects)
-                                             : CallsFromCounts(host_, expected.Selection, expected.Copies);
+  std::unordered_set<std::string> earlier;
+  for (const refhost::SharedObject& object : before) earlier.insert(object.ID);
+  for (const refhost::SharedObject& object : after)
+    if (!earlier.count(object.ID)) newObjects.push_back(object.ID);
+  return host_.Journalling() ? CallsOfRun(host_.Journal(), journalFrom, newObjects)
+                             : CallsFromCounts(host_, expected.Selection, expected.Copies);
+}
+
+void ScriptedSession::ReportRun(std::size_t objectCount, const RunCalls& calls,
+                                std::chrono::duration<double, std::milli> elapsed) {
   std::vector<std::string> created;
   for (const RunCalls::Copy& copy : calls.Created) created.push_back(copy.ID);
   const std::vector<std::string>& changed = calls.Written;
   written_.insert(changed.begin(), changed.end());
   created_.insert(created.begin(), created.end());
-  transcript_.Line("  the map now: " + std::to_string(after.size()) + " objects; created " +
+  transcript_.Line("  the map now: " + std::to_string(objectCount) + " objects; created " +
                    std::to_string(created.size()) + (created.empty() ? "" : " (" + IdList(created) + ")") +
                    ", changed " + std::to_string(changed.size()) +
                    (changed.empty() ? "" : " (" + IdList(changed) + ")"));
   char took[64];
   std::snprintf(took, sizeof took, "%.1f ms", elapsed.count());
   transcript_.Line(std::string("  wall time of the run (from the press to the answered message): ") + took);
+}
 
+std::vector<std::string> ScriptedSession::FaultsOfMessages(const RunOperation& step, const RunShown& shown,
+                                                           const RunCalls& calls) {
   std::vector<std::string> faults;
   const std::optional<std::string> expectedError =
       step.ExpectedError ? std::optional(HostText(*step.ExpectedError, "the expected error")) : std::nullopt;
-  if (closing) {
-    const long long shownCreated = CountAfter(*closing, "создано "_cp1251);
-    const long long shownChanged = CountAfter(*closing, "изменено "_cp1251);
-    if (shownCreated != static_cast<long long>(created.size()) ||
-        shownChanged != static_cast<long long>(changed.size()))
+  if (shown.Closing) {
+    const std::size_t created = calls.Created.size();
+    const std::size_t changed = calls.Written.size();
+    const long long shownCreated = CountAfter(*shown.Closing, "создано "_cp1251);
+    const long long shownChanged = CountAfter(*shown.Closing, "изменено "_cp1251);
+    if (shownCreated != static_cast<long long>(created) || shownChanged != static_cast<long long>(changed))
       faults.push_back("the closing message gives created " + std::to_string(shownCreated) + ", changed " +
                        std::to_string(shownChanged) + ", but the add-on's calls created " +
-                       std::to_string(created.size()) + " and changed " + std::to_string(changed.size()) +
-                       " objects");
+                       std::to_string(created) + " and changed " + std::to_string(changed) + " objects");
     if (expectedError)
       faults.push_back("the run was to show the error " + Quoted(*expectedError) +
                        ", but the add-on showed the closing message");
-  } else if (error) {
+  } else if (shown.Error) {
     if (!expectedError) {
-      faults.push_back("the add-on showed the error " + Quoted(*error));
-    } else if (!ShowsExpectedError(*error, *expectedError)) {
-      faults.push_back("the add-on showed the error " + Quoted(*error) + ", not the expected " +
+      faults.push_back("the add-on showed the error " + Quoted(*shown.Error));
+    } else if (!ShowsExpectedError(*shown.Error, *expectedError)) {
+      faults.push_back("the add-on showed the error " + Quoted(*shown.Error) + ", not the expected " +
                        Quoted(*expectedError));
     } else {
       transcript_.Line("  the add-on showed the error expected");
@@ -327,20 +329,54 @@ void ScriptedSession::Do(const RunOperation& step) {
   } else {
     faults.push_back("the run showed neither the closing message nor an error");
   }
-  expected.Completed = closing.has_value() && !error;
-  for (std::string& fault : JudgeRun(before, after, calls, expected)) faults.push_back(std::move(fault));
+  return faults;
+}
+
+void ScriptedSession::ReportFaults(const std::vector<std::string>& faults, bool closed) {
   if (faults.empty()) {
-    transcript_.Line(std::string(closing ? "  the message's counts match the add-on's calls; " : "  ") +
+    transcript_.Line(std::string(closed ? "  the message's counts match the add-on's calls; " : "  ") +
                      "the map is as its calls and the operation make it");
   } else {
     for (const std::string& fault : faults) transcript_.Line("  FAULT: " + fault);
   }
+}
 
+void ScriptedSession::Cancel(ToolWindowUser& user) {
   const int refreshes = host_.RefreshCount();
   user.Press("Отменить"_cp1251);
   transcript_.Line(
       std::string("  the window is ") + (IsWindowVisible(user.Handle()) ? "still shown" : "closed") +
       "; the map view was asked to refresh " + std::to_string(host_.RefreshCount() - refreshes) + " time(s)");
+}
+
+void ScriptedSession::Do(const RunOperation& step) {
+  const OperationTerms& operation = TermsOf(step.What);
+  const HostCommand& command = CommandFor(operation);
+
+  // Looks at the map that share its points: keeping the map as it was costs only the points
+  // that the run replaces.
+  const std::vector<refhost::SharedObject> before = host_.SharedObjects();
+  const std::size_t journalFrom = host_.Journal().size();
+  host_.ClearWrites();
+  ExpectedRun expected = Expected(step);
+
+  ToolWindowUser user(OpenWindow(step, operation, command), transcript_);
+  transcript_.Line("  the window " + Quoted(user.Caption()) + " opened, owned by the host's main window");
+  FillIn(user, step, operation);
+  const RunShown shown = PressRun(user);
+  // The run stopped where memory ran out: nothing of it is judged.
+  StopIfOutOfMemory();
+
+  const std::vector<refhost::SharedObject> after = host_.SharedObjects();
+  const RunCalls calls = CallsOf(before, after, journalFrom, expected);
+  ReportRun(after.size(), calls, shown.Elapsed);
+
+  std::vector<std::string> faults = FaultsOfMessages(step, shown, calls);
+  expected.Completed = shown.Closing.has_value() && !shown.Error;
+  for (std::string& fault : JudgeRun(before, after, calls, expected)) faults.push_back(std::move(fault));
+  ReportFaults(faults, shown.Closing.has_value());
+
+  Cancel(user);
   if (!faults.empty())
     throw ESessionError(faults.front() + (faults.size() > 1
                                               ? " (and " + std::to_string(faults.size() - 1) + " more faults)"

@@ -3,6 +3,7 @@
 // and what it showed goes into the transcript.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,6 +18,8 @@
 #include "refhost/RefHost.h"
 
 namespace demo {
+
+class ToolWindowUser;
 
 // The map view's device: a window of this many pixels shows the whole map.
 inline constexpr int kViewWidth = 960;
@@ -47,6 +50,36 @@ class ScriptedSession {
   void Do(const RunOperation& step);
   void Do(const Click& step);
   void Do(const SetView& step);
+
+  // The parts of a run of an operation (Do(const RunOperation&)), in their order.
+
+  // What the user saw after pressing "Выполнить": the closing message or the error, and the time
+  // from the press to the answered message.
+  struct RunShown {
+    std::optional<std::string> Closing;
+    std::optional<std::string> Error;
+    std::chrono::duration<double, std::milli> Elapsed{};
+  };
+  // The add-on's command of the operation; ESessionError without one.
+  const HostCommand& CommandFor(const OperationTerms& operation) const;
+  // Types the step's numbers into the window and sets its boxes and count.
+  static void FillIn(ToolWindowUser& user, const RunOperation& step, const OperationTerms& operation);
+  // Presses "Выполнить", then reads and answers each message box that the run shows.
+  RunShown PressRun(ToolWindowUser& user);
+  // The calls of the run, from the journal since `journalFrom` or, without one, from the counts.
+  RunCalls CallsOf(const std::vector<refhost::SharedObject>& before,
+                   const std::vector<refhost::SharedObject>& after, std::size_t journalFrom,
+                   const ExpectedRun& expected) const;
+  // Keeps what the run wrote and made, and shows it with the run's time.
+  void ReportRun(std::size_t objectCount, const RunCalls& calls,
+                 std::chrono::duration<double, std::milli> elapsed);
+  // What is wrong with the messages that the run showed: the closing message's counts against
+  // the calls, or an error where none or another was expected.
+  std::vector<std::string> FaultsOfMessages(const RunOperation& step, const RunShown& shown,
+                                            const RunCalls& calls);
+  void ReportFaults(const std::vector<std::string>& faults, bool closed);
+  // Presses "Отменить" and shows whether the window closed and how often the view refreshed.
+  void Cancel(ToolWindowUser& user);
 
   // Throws std::bad_alloc when memory has run out in the host since the step began.
   void StopIfOutOfMemory() const;
