@@ -12,6 +12,7 @@
 #     --repetitions R  repetitions of each Win32 case up to 10^6 points (default 9; 5 above)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/build.sh
 
 max_points=10000000
 native=1
@@ -30,7 +31,6 @@ while [ $# -gt 0 ]; do
 done
 
 ./scripts/setup.sh >/dev/null || exit 1
-jobs=$(nproc)
 out=build/benchmarks
 mkdir -p "$out"
 
@@ -47,8 +47,8 @@ table() { sed -n '/^case /,$p' "$1" | tr -d '\r'; }
 
 if [ $native -eq 1 ]; then
   echo "=== native: build"
-  cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DM2_SANITIZE=OFF >/dev/null
-  cmake --build build/bench --target operations_benchmark -j "$jobs" >/dev/null
+  configure_preset bench
+  build_preset bench >/dev/null
   echo "=== native: operations_benchmark --max-points=$max_points"
   build/bench/tests/operations_benchmark --max-points="$max_points" --benchmark_repetitions=3 \
     --benchmark_display_aggregates_only=true 2>&1 | tee "$out/native.txt"
@@ -56,8 +56,8 @@ fi
 
 if [ $win32 -eq 1 ]; then
   echo "=== win32: build"
-  cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build/win32 --target window_benchmark start_desktop -j "$jobs" >/dev/null
+  configure_preset win32
+  build_preset win32 window_benchmark start_desktop >/dev/null
   session=$PWD/build/win32/benchmark-wine
   tests/wine/session.sh start "$session" build/win32/tests/start_desktop.exe
   trap 'tests/wine/session.sh stop "$session"' EXIT

@@ -6,26 +6,22 @@
 # Everything lands in build/demo/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/build.sh
+source scripts/lib/maps.sh
 
-./scripts/setup.sh demo
-
-echo "=== build the DLL and the reference host program"
-cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/win32 -j "$(nproc)" --target refhost start_desktop >/dev/null
+setup_and_build_win32 demo "=== build the DLL and the reference host program" refhost start_desktop
 
 out=build/demo
-session=$PWD/$out/wine
 program=build/win32/demo/refhost.exe
 mkdir -p "$out"
 echo "=== start Wine on a display of its own (the first start makes its prefix: about 20 s)"
-tests/wine/session.sh start "$session" build/win32/tests/start_desktop.exe
-trap 'tests/wine/session.sh stop "$session"' EXIT
+start_wine_session "$PWD/$out/wine"
 
 run_session() {
   local name=$1; shift
   echo "=== session: $name"
   rm -rf "${out:?}/$name"
-  tests/wine/run-in-wine.sh "$session" "$program" "$@" "$out/$name"
+  tests/wine/run-in-wine.sh "$wine_session" "$program" "$@" "$out/$name"
   if command -v rsvg-convert >/dev/null; then
     for svg in "$out/$name"/*.svg; do
       [ -e "$svg" ] || continue  # a session that stopped early has none
@@ -36,19 +32,16 @@ run_session() {
 
 run_session village samples/village.geojson samples/village.session
 
-if map=$(scripts/fetch-world-map.sh); then
-  run_session world --label A3 "$map" samples/world.session
-  python3 tests/demo/check_world.py "$map" "$out/world"
-else
-  echo "=== the world map could not be fetched; the demo goes on without it"
-fi
-
-if map=$(scripts/fetch-large-map.sh); then
-  run_session world-large --label A3 "$map" samples/world.session
-  python3 tests/demo/check_world.py "$map" "$out/world-large"
-else
-  echo "=== the large world map could not be fetched; the demo goes on without it"
-fi
+# The real maps of scripts/lib/maps.sh, but the largest, which real-maps.sh runs.
+for name in world world-large; do
+  map_lookup "$name"
+  if map=$(scripts/fetch-map.sh "$name"); then
+    run_session "$name" --label "$map_label" "$map" "$map_session"
+    python3 tests/demo/check_world.py "$map" "$out/$name"
+  else
+    echo "=== $map_title could not be fetched; the demo goes on without it"
+  fi
+done
 
 echo
 echo "=== the demo's files:"

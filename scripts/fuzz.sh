@@ -15,6 +15,7 @@
 # and end, and what was found. Exits non-zero when any target found something.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/build.sh
 
 all=(str_to_float str_to_int parse_angle geojson script)
 seconds=60
@@ -35,8 +36,7 @@ done
 
 dir=build/fuzz
 echo "=== fuzz: configure and build $dir"
-if ! CC=clang-14 CXX=clang++-14 cmake -S . -B "$dir" -DM2_FUZZ=ON -DM2_SANITIZE=OFF >/dev/null ||
-  ! cmake --build "$dir" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"; then
+if ! configure_preset fuzz || ! build_preset fuzz "${targets[@]/#/fuzz_}"; then
   echo "=== fuzz: BUILD FAILED"
   exit 1
 fi

@@ -30,8 +30,9 @@ output=${2:-build/release}
 
 if [ $build -eq 1 ]; then
   ./scripts/setup.sh
-  cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build_dir" -j "$(nproc)" --target objops msi
+  source scripts/lib/build.sh
+  configure_preset win32 "$build_dir"
+  build_folder "$build_dir" objops msi
 fi
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")

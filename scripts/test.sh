@@ -4,31 +4,32 @@
 # Exits non-zero when anything fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/build.sh
 
 ./scripts/setup.sh || exit 1
 
-jobs=$(nproc)
 status=0
 
+# run_suite PRESET: configures, builds and tests the preset's build (CMakePresets.json).
 run_suite() {
-  local name=$1 dir=$2; shift 2
+  local name=$1
   echo "=== $name: configure and build"
   local started=$SECONDS
-  if ! cmake -S . -B "$dir" "$@" >/dev/null || ! cmake --build "$dir" -j "$jobs"; then
+  if ! configure_preset "$name" || ! build_preset "$name"; then
     echo "=== $name: BUILD FAILED"
     status=1
     return
   fi
   echo "=== $name: test"
-  if ! ctest --test-dir "$dir" --output-on-failure --timeout 300 -j "$jobs"; then
+  if ! ctest --preset "$name" -j "$jobs"; then
     echo "=== $name: TESTS FAILED"
     status=1
   fi
   echo "=== $name: $((SECONDS - started)) s"
 }
 
-run_suite native build/native -DCMAKE_BUILD_TYPE=Debug -DM2_SANITIZE=ON
-run_suite win32 build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release
+run_suite native
+run_suite win32
 
 if [ $status -eq 0 ]; then echo "=== all suites passed"; else echo "=== FAILURES (see above)"; fi
 exit $status

@@ -7,6 +7,8 @@
 # The window's keys, tools and menus are in docs/host-program.md (Trying it by hand).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/build.sh
+source scripts/lib/maps.sh
 
 map=samples/village.geojson
 label=()
@@ -26,21 +28,16 @@ if [ -z "${DISPLAY:-}" ]; then
   exit 1
 fi
 
-./scripts/setup.sh demo
-
-echo "=== build the DLL and the reference host program"
-cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/win32 -j "$(nproc)" --target refhost start_desktop >/dev/null
+setup_and_build_win32 demo "=== build the DLL and the reference host program" refhost start_desktop
 
 if [ "$map" = world ]; then
-  map=$(scripts/fetch-world-map.sh)
-  [ ${#label[@]} -gt 0 ] || label=(--label A3)
+  map_lookup world
+  map=$(scripts/fetch-map.sh world)
+  [ ${#label[@]} -gt 0 ] || label=(--label "$map_label")
 fi
 [ -f "$map" ] || { echo "no such map: $map" >&2; exit 2; }
 
 # A Wine prefix of its own, on this display (the first start makes the prefix: about 20 s).
-session=$PWD/build/try-it
-M2_WINE_DISPLAY=$DISPLAY tests/wine/session.sh start "$session" build/win32/tests/start_desktop.exe
-trap 'tests/wine/session.sh stop "$session"' EXIT
+M2_WINE_DISPLAY=$DISPLAY start_wine_session "$PWD/build/try-it"
 echo "=== the map window: close it to end"
-tests/wine/run-in-wine.sh "$session" build/win32/demo/refhost.exe --interactive "${label[@]}" "$map"
+tests/wine/run-in-wine.sh "$wine_session" build/win32/demo/refhost.exe --interactive "${label[@]}" "$map"

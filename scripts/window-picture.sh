@@ -5,11 +5,11 @@
 #   scripts/window-picture.sh [BUILD_DIR]
 set -eu
 cd "$(dirname "$0")/.."
+source scripts/lib/build.sh
 build=${1:-build/win32}
 ./scripts/setup.sh >/dev/null
-[ -f "$build/CMakeCache.txt" ] ||
-  cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j 8 --target refhost window_driver start_desktop remove_registration >/dev/null
+[ -f "$build/CMakeCache.txt" ] || configure_preset win32 "$build"
+build_folder "$build" refhost window_driver start_desktop remove_registration >/dev/null
 build=$(cd "$build" && pwd)
 session=$build/window-picture
 tests/interactive/window.sh "$PWD/tests/wine/run-in-wine.sh" "$session" "$build/tests/start_desktop.exe" \
