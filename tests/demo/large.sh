@@ -1,20 +1,28 @@
 #!/usr/bin/env bash
 # Runs the reference host program under Wine on a synthetic map of POINTS points, moving all
 # of it in place, and checks every position of the result (tests/demo/large_map.py):
-#   large.sh RUN_IN_WINE SESSION_DIR PROGRAM SOURCE_DIR OUTPUT_DIR REMOVE_REGISTRATION POINTS MEMORY_LIMIT_MB
+#   large.sh RUN_IN_WINE SESSION_DIR DESKTOP_PROGRAM PROGRAM SOURCE_DIR OUTPUT_DIR REMOVE_REGISTRATION POINTS MEMORY_LIMIT_MB
+# It runs in a Wine session and on a display of its own (SESSION_DIR, kept between runs), started
+# while the map is made and stopped at the end, so that it needs no turn on the suite's desktop.
 # The program's memory is capped at MEMORY_LIMIT_MB (--memory-limit), so that a change that makes
 # the session hold much more than it needs fails it. The map is made in the output folder; it and
 # the result are removed when the check passes.
 set -eu
-run_in_wine=$1 session=$2 program=$3 source=$4 output=$5 remove_registration=$6 points=$7 memory_limit=$8
+run_in_wine=$1 session=$2 desktop=$3 program=$4 source=$5 output=$6 remove_registration=$7 points=$8 memory_limit=$9
+wine_dir=$(cd "$(dirname "$run_in_wine")" && pwd)
 rm -rf "$output"
-mkdir -p "$output"
+mkdir -p "$output" "$session"
+session=$(cd "$session" && pwd)
+trap 'wait; "$wine_dir/session.sh" stop "$session"' EXIT
+"$wine_dir/session.sh" start "$session" "$desktop" >"$output/session-start.log" 2>&1 &
+session_start=$!
 cd "$source"
 started=$SECONDS
 python3 tests/demo/large_map.py make "$points" "$output/map.geojson"
 echo "map of $points points made in $((SECONDS - started)) s ($(du -m "$output/map.geojson" | cut -f1) MB)"
+wait "$session_start" || { cat "$output/session-start.log"; echo "FAIL: the Wine session does not start"; exit 1; }
 "$run_in_wine" "$session" "$remove_registration"
-trap '"$run_in_wine" "$session" "$remove_registration"' EXIT
+trap '"$run_in_wine" "$session" "$remove_registration"; "$wine_dir/session.sh" stop "$session"' EXIT
 started=$SECONDS
 code=0
 "$run_in_wine" "$session" "$program" --memory-limit "$memory_limit" "$output/map.geojson" tests/demo/large.session \

@@ -25,8 +25,12 @@ for n in $(seq 120 160); do
   [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
   Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$session/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] || ! kill -0 "$xvfb_pid" 2>/dev/null && break; sleep 0.1; done
-  kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ] && break
+  # The display is ours only when its lock file names our Xvfb (another may have started there
+  # at the same time).
+  ours() { [ -e "/tmp/.X11-unix/X$n" ] && [ "$(tr -d ' ' <"/tmp/.X$n-lock" 2>/dev/null)" = "$xvfb_pid" ]; }
+  for _ in $(seq 100); do ours || ! kill -0 "$xvfb_pid" 2>/dev/null && break; sleep 0.1; done
+  kill -0 "$xvfb_pid" 2>/dev/null && ours && break
+  stop_display
   xvfb_pid=
 done
 [ -n "$xvfb_pid" ] || fail "no display of its own: Xvfb does not start ($(cat "$session/xvfb.log"))"

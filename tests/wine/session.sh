@@ -49,14 +49,26 @@ start() {
   if [ -n "${M2_WINE_DISPLAY:-}" ]; then
     n=${M2_WINE_DISPLAY#:}
   else
-    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$session/xvfb.log" 2>&1 &
-    echo $! >"$session/xvfb.pid"
-    for _ in $(seq 100); do
-      [ -e "/tmp/.X11-unix/X$n" ] && break
-      kill -0 "$(cat "$session/xvfb.pid")" 2>/dev/null || { echo "Xvfb :$n did not start" >&2; exit 1; }
-      sleep 0.1
+    # Sessions that start at the same time may pick the same free number: the display is ours
+    # only when its lock file names our Xvfb; else the next number is tried.
+    local pid=
+    for _ in $(seq 40); do
+      while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+      Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$session/xvfb.log" 2>&1 &
+      pid=$!
+      echo "$pid" >"$session/xvfb.pid"
+      for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        [ -e "/tmp/.X11-unix/X$n" ] && [ "$(tr -d ' ' <"/tmp/.X$n-lock" 2>/dev/null)" = "$pid" ] && break
+        sleep 0.1
+      done
+      kill -0 "$pid" 2>/dev/null && [ "$(tr -d ' ' <"/tmp/.X$n-lock" 2>/dev/null)" = "$pid" ] && break
+      kill "$pid" 2>/dev/null || true
+      rm -f "$session/xvfb.pid"
+      pid=
+      n=$((n + 1))
     done
+    [ -n "$pid" ] || { echo "Xvfb did not start: $(cat "$session/xvfb.log")" >&2; exit 1; }
   fi
   echo ":$n" >"$session/display"
   export DISPLAY=":$n"
