@@ -2,7 +2,7 @@
 # Runs the reference host program under Wine on a synthetic map of POINTS points, moving all
 # of it in place, and checks every position of the result (tests/demo/large_map.py):
 #   large.sh RUN_IN_WINE SESSION_DIR DESKTOP_PROGRAM PROGRAM SOURCE_DIR OUTPUT_DIR REMOVE_REGISTRATION POINTS MEMORY_LIMIT_MB
-# It runs in a Wine session and on a display of its own (SESSION_DIR, kept between runs), started
+# It runs in a Wine session and on a display of its own (SESSION_DIR, its prefix made anew), started
 # while the map is made and stopped at the end, so that it needs no turn on the suite's desktop.
 # The program's memory is capped at MEMORY_LIMIT_MB (--memory-limit), so that a change that makes
 # the session hold much more than it needs fails it. The map is made in the output folder; it and
@@ -13,7 +13,7 @@ wine_dir=$(cd "$(dirname "$run_in_wine")" && pwd)
 rm -rf "$output"
 mkdir -p "$output" "$session"
 session=$(cd "$session" && pwd)
-trap 'wait; "$wine_dir/session.sh" stop "$session"' EXIT
+trap 'wait; "$wine_dir/session.sh" end "$session"' EXIT
 "$wine_dir/session.sh" start "$session" "$desktop" >"$output/session-start.log" 2>&1 &
 session_start=$!
 cd "$source"
@@ -22,7 +22,7 @@ python3 tests/demo/large_map.py make "$points" "$output/map.geojson"
 echo "map of $points points made in $((SECONDS - started)) s ($(du -m "$output/map.geojson" | cut -f1) MB)"
 wait "$session_start" || { cat "$output/session-start.log"; echo "FAIL: the Wine session does not start"; exit 1; }
 "$run_in_wine" "$session" "$remove_registration"
-trap '"$run_in_wine" "$session" "$remove_registration"; "$wine_dir/session.sh" stop "$session"' EXIT
+trap '"$run_in_wine" "$session" "$remove_registration"; "$wine_dir/session.sh" end "$session"' EXIT
 started=$SECONDS
 code=0
 "$run_in_wine" "$session" "$program" --memory-limit "$memory_limit" "$output/map.geojson" tests/demo/large.session \

@@ -12,7 +12,7 @@ fail() {
 wine_dir=$(dirname "$run")
 rm -rf "$session"
 "$wine_dir/session.sh" start "$session" "$desktop" >/dev/null || fail "the Wine session does not start"
-trap '"$wine_dir/session.sh" stop "$session"' EXIT
+trap '"$wine_dir/session.sh" end "$session"' EXIT
 out=$session/out
 mkdir -p "$out"
 

@@ -5,6 +5,8 @@
 # session uses that display instead of starting an Xvfb, and leaves it running at the end.
 #   session.sh start SESSION_DIR [DESKTOP_PROGRAM]
 #   session.sh stop SESSION_DIR
+#   session.sh end SESSION_DIR     stops it and removes its prefix (some 1.3 GB), for a test's
+#                                  own session that the next run makes anew anyway
 set -eu
 action=$1
 mkdir -p "$2"
@@ -95,5 +97,6 @@ start() {
 case "$action" in
   start) start ;;
   stop) stop ;;
-  *) echo "usage: $0 start|stop SESSION_DIR" >&2; exit 2 ;;
+  end) stop && rm -rf "$WINEPREFIX" ;;
+  *) echo "usage: $0 start|stop|end SESSION_DIR" >&2; exit 2 ;;
 esac
