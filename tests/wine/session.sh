@@ -45,6 +45,36 @@ install_fonts() {
     /v 'MS Sans Serif (Cyrillic)' /d sserifer.fon /f </dev/null >>"$session/wineboot.log" 2>&1 || true
 }
 
+# A new prefix is a copy of one that wineboot made once for this user and this Wine, kept in
+# the temporary folder. The system folders (some 1.3 GB of Wine's DLLs, which nothing writes
+# after wineboot) are shared as hard links, the rest (some 30 MB: the registry, the profile) is
+# copied. A test's own session thus takes a moment and no disk, where wineboot took seconds and
+# wrote 1.3 GB: with several sessions starting at once, that writing stalled every Wine process
+# of the machine for seconds, also the tests of sessions already running.
+make_prefix() {
+  local template
+  template="${TMPDIR:-/tmp}/objops-wine-prefix-$(id -u)-$(wine --version 2>/dev/null | tr -c 'A-Za-z0-9.' _)"
+  (
+    flock 9
+    if [ ! -f "$template/made" ]; then
+      rm -rf "$template"
+      WINEPREFIX="$template" wineboot -i </dev/null >"$session/wineboot.log" 2>&1 || true
+      WINEPREFIX="$template" wineserver -w </dev/null >/dev/null 2>&1 || true
+      [ -d "$template/drive_c/windows" ] && touch "$template/made"
+    fi
+    [ -f "$template/made" ] || exit 1
+    mkdir -p "$WINEPREFIX"
+    local system=(drive_c/windows/system32 drive_c/windows/syswow64 drive_c/windows/winsxs) folder
+    tar -C "$template" --exclude=./made "${system[@]/#/--exclude=./}" -cf - . | tar -C "$WINEPREFIX" -xf -
+    for folder in "${system[@]}"; do
+      if [ -d "$template/$folder" ]; then
+        mkdir -p "$WINEPREFIX/$(dirname "$folder")"
+        cp -al "$template/$folder" "$WINEPREFIX/$folder" 2>/dev/null || cp -a "$template/$folder" "$WINEPREFIX/$folder"
+      fi
+    done
+  ) 9>"$template.lock" || wineboot -i </dev/null >"$session/wineboot.log" 2>&1 || true
+}
+
 start() {
   stop
   local n=90
@@ -76,7 +106,7 @@ start() {
   export DISPLAY=":$n"
   if [ ! -d "$WINEPREFIX/drive_c/windows" ]; then
     echo "creating Wine prefix $WINEPREFIX"
-    wineboot -i </dev/null >"$session/wineboot.log" 2>&1 || true
+    make_prefix
     [ -d "$WINEPREFIX/drive_c/windows" ] || { cat "$session/wineboot.log" >&2; exit 1; }
   fi
   # Start the server, Wine's services and the desktop process here, with their output
