@@ -442,6 +442,11 @@ void MapFrame::MapChanged() {
   for (const refhost::SharedObject& object : objects)
     if (std::find(layers_.begin(), layers_.end(), object.Layer) == layers_.end())
       layers_.push_back(object.Layer);
+  // A layer keeps its look; one met for the first time gets the colour of its place.
+  const std::vector<LayerLook> defaults = DefaultLooks(layers_.size());
+  layerLooks_.clear();
+  for (std::size_t i = 0; i < layers_.size(); ++i)
+    layerLooks_.push_back(looks_.try_emplace(layers_[i], defaults[i]).first->second);
   redraws_ = host_.RedrawCount();
   refreshes_ = host_.RefreshCount();
   drawnContours_ = host_.DrawnContourCount();
@@ -639,7 +644,8 @@ std::vector<std::vector<TM2Point>> MapFrame::MarkedContours() const {
 void MapFrame::Draw(HDC dc, const ViewGeometry& view) {
   const std::vector<std::vector<TM2Point>> marked = MarkedContours();
   PaintMap(dc, view,
-           {history_.Current(), bounds_, layers_, selection_.Items(), marked, options_.LabelProperty});
+           {history_.Current(), bounds_, layers_, layerLooks_, selection_.Items(), lastRun_, marked,
+            options_.LabelProperty});
 }
 
 }  // namespace demo

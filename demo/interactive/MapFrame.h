@@ -8,14 +8,17 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "demo/AddOnSession.h"
 #include "demo/interactive/HitTest.h"
 #include "demo/interactive/MapHistory.h"
+#include "demo/interactive/MapPainter.h"
 #include "demo/interactive/MapViewWindow.h"
 #include "demo/interactive/Selection.h"
 #include "platform/Handle.h"
@@ -96,7 +99,10 @@ class MapFrame final : public MapViewOwner {
   AddOnSession* addOn_ = nullptr;
   MapHistory history_;
   ObjectBounds bounds_;
-  std::vector<std::string> layers_;  // in map order
+  std::vector<std::string> layers_;         // in map order
+  std::map<std::string, LayerLook> looks_;  // of each layer met so far
+  std::vector<LayerLook> layerLooks_;       // those of layers_, in its order
+  std::set<std::size_t> lastRun_;           // what the add-on's last run changed or made
   Selection selection_;
   UINT tool_;
   std::optional<TPoint> pressedAt_;  // the selection tool's left press

@@ -89,12 +89,13 @@ struct Look {
 // The pens and brushes of the layers and of the selection.
 class Palette {
  public:
-  explicit Palette(std::size_t layers) {
+  Palette(std::size_t layers, const std::vector<LayerLook>& looks) {
     for (std::size_t i = 0; i < std::max<std::size_t>(layers, 1); ++i) {
-      pens_.emplace_back(CreatePen(PS_SOLID, 1, LayerColour(i)));
-      linePens_.emplace_back(CreatePen(PS_SOLID, 2, LayerColour(i)));
-      fills_.emplace_back(CreateSolidBrush(LayerFill(i)));
-      points_.emplace_back(CreateSolidBrush(LayerColour(i)));
+      const COLORREF colour = i < looks.size() ? looks[i].Colour : LayerColour(i);
+      pens_.emplace_back(CreatePen(PS_SOLID, 1, colour));
+      linePens_.emplace_back(CreatePen(PS_SOLID, 2, colour));
+      fills_.emplace_back(CreateSolidBrush(FillOf(colour)));
+      points_.emplace_back(CreateSolidBrush(colour));
     }
   }
   std::size_t Size() const { return pens_.size(); }
@@ -107,6 +108,7 @@ class Palette {
   const TBrush SelectedFill{CreateSolidBrush(kSelectionFill)};
   const TBrush SelectedPoint{CreateSolidBrush(kSelectionLine)};
   const TPen MarkedPen{CreatePen(PS_SOLID, kSelectedWidth, kMarkedLine)};
+  const TPen LastRunPen{CreatePen(PS_SOLID, kSelectedWidth, kLastRunLine)};
   const TPen White{CreatePen(PS_SOLID, 1, RGB(255, 255, 255))};
 
  private:
@@ -117,7 +119,7 @@ class Palette {
 class Painter {
  public:
   Painter(HDC dc, const ViewGeometry& view, const MapScene& scene)
-      : dc_(dc), view_(view), scene_(scene), pixels_(view), palette_(scene.Layers.size()) {
+      : dc_(dc), view_(view), scene_(scene), pixels_(view), palette_(scene.Layers.size(), scene.Looks) {
     const refmap::Frame visible = view.Visible();
     const double margin = 8 * view.Transform().Scale;  // point symbols and wide pens reach out
     visible_ = {visible.MinX - margin, visible.MinY - margin, visible.MaxX + margin, visible.MaxY + margin};
@@ -140,6 +142,11 @@ class Painter {
       Areas(i, palette_.SelectedPen.Get(), palette_.SelectedFill.Get());
       Lines(i, palette_.SelectedPen.Get());
     }
+    for (const std::size_t i : scene_.LastRun) {
+      if (i >= scene_.Objects.size() || !Shown(i)) continue;
+      Areas(i, palette_.LastRunPen.Get(), static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
+      Lines(i, palette_.LastRunPen.Get());
+    }
     // The points and the labels over the selection, so that a selected area hides neither the
     // points that lie in it nor its own label.
     for (std::size_t i = 0; i < scene_.Objects.size(); ++i) {
@@ -155,6 +162,8 @@ class Painter {
 
  private:
   bool Shown(std::size_t i) const {
+    const std::size_t layer = layerOf_[i];
+    if (layer < scene_.Looks.size() && !scene_.Looks[layer].Shown) return false;
     const auto& bounds = scene_.Bounds[i];
     return bounds && bounds->MinX <= visible_.MaxX && visible_.MinX <= bounds->MaxX &&
            bounds->MinY <= visible_.MaxY && visible_.MinY <= bounds->MaxY;
@@ -290,8 +299,15 @@ class Painter {
 
 COLORREF LayerColour(std::size_t layer) { return kPalette[layer % std::size(kPalette)]; }
 
-COLORREF LayerFill(std::size_t layer) {
-  const COLORREF colour = LayerColour(layer);
+COLORREF LayerFill(std::size_t layer) { return FillOf(LayerColour(layer)); }
+
+std::vector<LayerLook> DefaultLooks(std::size_t layers) {
+  std::vector<LayerLook> looks;
+  for (std::size_t i = 0; i < layers; ++i) looks.push_back({true, LayerColour(i)});
+  return looks;
+}
+
+COLORREF FillOf(COLORREF colour) {
   const auto light = [](int channel) { return static_cast<BYTE>((channel + 3 * 255) / 4); };
   return RGB(light(GetRValue(colour)), light(GetGValue(colour)), light(GetBValue(colour)));
 }
