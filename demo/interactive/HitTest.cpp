@@ -145,6 +145,8 @@ bool Touches(const SharedObject& object, const Frame& rect) {
   return AreaHolds(object, rect.MinX, rect.MinY);
 }
 
+bool IsHidden(const HiddenObjects& hidden, std::size_t i) { return i < hidden.size() && hidden[i]; }
+
 }  // namespace
 
 ObjectBounds BoundsOfObjects(const std::vector<SharedObject>& objects) {
@@ -160,12 +162,12 @@ ObjectBounds BoundsOfObjects(const std::vector<SharedObject>& objects) {
 }
 
 std::optional<std::size_t> ObjectAt(const std::vector<SharedObject>& objects, const ObjectBounds& bounds,
-                                    TM2MapPoint point, double tolerance) {
+                                    TM2MapPoint point, double tolerance, const HiddenObjects& hidden) {
   const Frame probe{point.X, point.Y, point.X, point.Y};
   std::optional<std::size_t> nearest;
   double nearestDistance = tolerance;
   for (std::size_t i = 0; i < objects.size(); ++i) {
-    if (!bounds[i] || !Meet(Widened(*bounds[i], tolerance), probe)) continue;
+    if (!bounds[i] || IsHidden(hidden, i) || !Meet(Widened(*bounds[i], tolerance), probe)) continue;
     const double distance = DistanceToMarks(objects[i], point);
     if (distance <= nearestDistance) {
       nearest = i;
@@ -174,17 +176,17 @@ std::optional<std::size_t> ObjectAt(const std::vector<SharedObject>& objects, co
   }
   if (nearest) return nearest;
   for (std::size_t i = objects.size(); i-- > 0;) {
-    if (!bounds[i] || !Meet(Widened(*bounds[i], tolerance), probe)) continue;
+    if (!bounds[i] || IsHidden(hidden, i) || !Meet(Widened(*bounds[i], tolerance), probe)) continue;
     if (AreaHolds(objects[i], point.X, point.Y) || OutlineNear(objects[i], point, tolerance)) return i;
   }
   return std::nullopt;
 }
 
 std::vector<std::size_t> ObjectsTouching(const std::vector<SharedObject>& objects, const ObjectBounds& bounds,
-                                         const Frame& rect) {
+                                         const Frame& rect, const HiddenObjects& hidden) {
   std::vector<std::size_t> touched;
   for (std::size_t i = 0; i < objects.size(); ++i)
-    if (bounds[i] && Meet(*bounds[i], rect) && Touches(objects[i], rect)) touched.push_back(i);
+    if (bounds[i] && !IsHidden(hidden, i) && Meet(*bounds[i], rect) && Touches(objects[i], rect)) touched.push_back(i);
   return touched;
 }
 

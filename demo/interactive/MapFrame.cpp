@@ -11,6 +11,7 @@
 #include "demo/CommandBar.h"
 #include "demo/WindowOwner.h"
 #include "demo/interactive/FileDialogs.h"
+#include "demo/interactive/LayerCommands.h"
 #include "demo/interactive/MapPainter.h"
 #include "demo/interactive/SavePrompt.h"
 #include "demo/interactive/WindowGuard.h"
@@ -156,6 +157,10 @@ MapFrame::MapFrame(refhost::Host& host, MapFrameOptions options)
   const int parts[] = {240, 700, -1};
   SendMessageW(status_, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
   view_ = std::make_unique<MapViewWindow>(window_.Get(), static_cast<MapViewOwner&>(*this));
+  layerPanel_ = std::make_unique<LayerPanel>(
+      window_.Get(), LayerPanel::Changes{[this](std::size_t layer, bool shown) { SetLayerShown(layer, shown); },
+                                         [this](std::size_t layer, COLORREF c) { SetLayerColour(layer, c); }});
+  identify_ = std::make_unique<IdentifyWindow>(window_.Get());
   MapChanged();
   Layout();
   ViewGeometry& view = view_->View();
@@ -167,6 +172,8 @@ MapFrame::MapFrame(refhost::Host& host, MapFrameOptions options)
   ACCEL keys[] = {
       {FCONTROL | FVIRTKEY, 'S', kSaveAs},
       {FVIRTKEY, VK_F12, kPicture},
+      {FVIRTKEY, VK_F9, kLayersWindow},
+      {FCONTROL | FVIRTKEY, 'I', kIdentifyWindow},
       {FCONTROL | FVIRTKEY, 'Z', kUndo},
       {FCONTROL | FVIRTKEY, 'A', kSelectAll},
       {FVIRTKEY, VK_ESCAPE, kClearSelection},
@@ -214,6 +221,7 @@ void MapFrame::BuildMenus() {
   Append(toolMenu_, kToolSelect, L"Выбор\tS");
   Append(toolMenu_, kToolEditor, L"Редактор карты\tE");
   CheckMenuRadioItem(toolMenu_, kToolSelect, kToolEditor, kToolSelect, MF_BYCOMMAND);
+  BuildLayerMenus();
 }
 
 void MapFrame::BuildToolbar() {
@@ -312,7 +320,7 @@ void MapFrame::Command(UINT id) {
     ExecuteAddOnCommand(static_cast<std::int32_t>(id - kCommandBase));
   else if (id >= kLayerItemBase && id < kLayerItemBase + layers_.size())
     SelectLayer(layers_[id - kLayerItemBase]);
-  else
+  else if (!LayerCommand(id))
     ProgramCommand(id);
 }
 
@@ -420,8 +428,10 @@ void MapFrame::SetTool(UINT tool) {
 }
 
 void MapFrame::NoticeAddOn() {
+  const RunWrites writes = WritesNow();
   if (history_.NoticeWrites()) {
     MapChanged();
+    MarkLastRun(writes);
     return;
   }
   const int redraws = host_.RedrawCount();
@@ -451,6 +461,8 @@ void MapFrame::MapChanged() {
   refreshes_ = host_.RefreshCount();
   drawnContours_ = host_.DrawnContourCount();
   contoursFrom_ = drawnContours_;
+  lastRun_.clear();  // a run marks its own after this; an undo or another map none
+  LayersChanged();
   if (selection_.Keep(objects.size())) SelectionChanged();
   UpdateLayerMenu();
   UpdateTitle();
@@ -535,7 +547,7 @@ void MapFrame::ViewChanged() { host_.SetTransform(view_->View().Transform()); }
 std::optional<std::size_t> MapFrame::ObjectUnder(TPoint device) const {
   const ViewGeometry& view = view_->View();
   const TM2MapPoint point = view.ToMap({static_cast<double>(device.X), static_cast<double>(device.Y)});
-  return ObjectAt(history_.Current(), bounds_, point, kHitPixels * view.Transform().Scale);
+  return ObjectAt(history_.Current(), bounds_, point, kHitPixels * view.Transform().Scale, hidden_);
 }
 
 void MapFrame::CursorAt(std::optional<TPoint> device) {
@@ -600,9 +612,11 @@ void MapFrame::LeftUp(TPoint device, std::int32_t shift) {
     const TM2MapPoint a = view.ToMap({static_cast<double>(pressed.X), static_cast<double>(pressed.Y)});
     const TM2MapPoint b = view.ToMap({static_cast<double>(device.X), static_cast<double>(device.Y)});
     const refmap::Frame rect{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
-    changed = selection_.Band(ObjectsTouching(history_.Current(), bounds_, rect), adding);
+    changed = selection_.Band(ObjectsTouching(history_.Current(), bounds_, rect, hidden_), adding);
   } else {
-    changed = selection_.Click(ObjectUnder(device), adding);
+    const std::optional<std::size_t> clicked = ObjectUnder(device);
+    changed = selection_.Click(clicked, adding);
+    Identified(clicked);
   }
   if (changed) SelectionChanged();
 }

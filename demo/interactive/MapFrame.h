@@ -17,6 +17,8 @@
 
 #include "demo/AddOnSession.h"
 #include "demo/interactive/HitTest.h"
+#include "demo/interactive/IdentifyWindow.h"
+#include "demo/interactive/LayerPanel.h"
 #include "demo/interactive/MapHistory.h"
 #include "demo/interactive/MapPainter.h"
 #include "demo/interactive/MapViewWindow.h"
@@ -91,6 +93,24 @@ class MapFrame final : public MapViewOwner {
   void RightClick(TPoint device) override;
   void Draw(HDC dc, const ViewGeometry& view) override;
 
+  // --- the layers: the window "Слои", the layer for new objects, the last run, "Сведения" ---
+  struct RunWrites {
+    std::vector<std::pair<std::string, int>> Written, Created;
+  };
+  void BuildLayerMenus();
+  // One of the layers' commands or items; false for any other.
+  bool LayerCommand(UINT id);
+  // What the host counts as written and made since the last look, before the history takes it.
+  RunWrites WritesNow() const;
+  // The objects that the run changed or made outlined, until the map changes otherwise.
+  void MarkLastRun(const RunWrites& writes);
+  // The layers' looks, the hidden objects, the panel and the new objects' menu, after a change.
+  void LayersChanged();
+  void SetLayerShown(std::size_t layer, bool shown);
+  void SetLayerColour(std::size_t layer, COLORREF colour);
+  void UpdateNewObjectsLayerMenu();
+  void Identified(std::optional<std::size_t> object);
+
   std::optional<std::size_t> ObjectUnder(TPoint device) const;
   std::vector<std::vector<TM2Point>> MarkedContours() const;
 
@@ -103,6 +123,9 @@ class MapFrame final : public MapViewOwner {
   std::map<std::string, LayerLook> looks_;  // of each layer met so far
   std::vector<LayerLook> layerLooks_;       // those of layers_, in its order
   std::set<std::size_t> lastRun_;           // what the add-on's last run changed or made
+  HiddenObjects hidden_;                    // per object: its layer hidden
+  std::vector<std::string> newLayerItems_;  // the items of "Слой для новых объектов"
+  HMENU newLayerMenu_ = nullptr;
   Selection selection_;
   UINT tool_;
   std::optional<TPoint> pressedAt_;  // the selection tool's left press
@@ -124,6 +147,8 @@ class MapFrame final : public MapViewOwner {
   HWND toolbar_ = nullptr;  // children of the window
   HWND status_ = nullptr;
   std::unique_ptr<MapViewWindow> view_;
+  std::unique_ptr<LayerPanel> layerPanel_;  // owned windows: they go before the frame
+  std::unique_ptr<IdentifyWindow> identify_;
 };
 
 }  // namespace demo

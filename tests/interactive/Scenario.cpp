@@ -465,6 +465,12 @@ void VillageScenario::RunAll() {
   ZoomAndPan();
   KeysZoomAndFit();
   ChangeWithToolbarAndClose();
+  Start(L"");
+  CopyIntoChosenLayer();
+  IdentifyOnClick();
+  HideAndShowLayer();
+  ChangeLayerColour();
+  CloseWithoutSaving();
 }
 
 void VillageScenario::RunPicture() {

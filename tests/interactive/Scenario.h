@@ -45,6 +45,10 @@ class VillageScenario {
   void ChangeWithToolbarAndClose();
   void WritePicture();
   void CloseWithoutSaving();
+  void CopyIntoChosenLayer();
+  void IdentifyOnClick();
+  void HideAndShowLayer();
+  void ChangeLayerColour();
 
   void SelectTool(int button);
   void PressExecuteAndAnswer(HWND window, const std::wstring& expectedMessage);

@@ -110,5 +110,16 @@ TEST_F(HitTestTest, ObjectsWithoutPointsAreNeverHit) {
   EXPECT_EQ(Band(-1e9, -1e9, 1e9, 1e9).size(), 4u);
 }
 
+// A hidden layer's objects are neither under the pointer nor in a band: the well hidden, the
+// parcel beneath it is hit; the parcel hidden, nothing is, and a band over both finds the well.
+TEST_F(HitTestTest, HiddenObjectsAreSkipped) {
+  const HiddenObjects wellHidden{false, false, true};  // shorter than the map: the rest shown
+  const HiddenObjects parcelHidden{true};
+  EXPECT_EQ(ObjectAt(objects, bounds, {21, 81}, 2, wellHidden), std::optional<std::size_t>(0));
+  EXPECT_EQ(ObjectAt(objects, bounds, {10, 10}, 2, parcelHidden), std::nullopt);
+  EXPECT_EQ(ObjectsTouching(objects, bounds, {0, 70, 30, 90}, parcelHidden), std::vector<std::size_t>{2});
+  EXPECT_EQ(ObjectsTouching(objects, bounds, {0, 70, 30, 90}, wellHidden), std::vector<std::size_t>{0});
+}
+
 }  // namespace
 }  // namespace demo
