@@ -2,7 +2,8 @@
 # Installs what the two builds and their tests need: the native toolchain with GoogleTest
 # and Google Benchmark, the i686 mingw-w64 cross compiler, Wine with its 32-bit part, Xvfb,
 # wixl with the other msitools for the installer package, and osslsigncode with openssl to
-# sign the release and to test its signing. Safe to run again: it installs only what is missing.
+# sign the release and to test its signing, and openbox with xprop for the test of the tool
+# windows under a window manager. Safe to run again: it installs only what is missing.
 #   setup.sh        what the builds and tests need
 #   setup.sh demo   that, and what the demo uses besides: an SVG to PNG converter and curl
 #   setup.sh fuzz   only what the fuzz build needs (scripts/fuzz.sh): clang 14 with its
@@ -11,7 +12,7 @@ set -euo pipefail
 
 packages=(cmake g++ make libgtest-dev libgmock-dev googletest libbenchmark-dev
           nlohmann-json3-dev g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth fonts-wine wixl msitools
-          osslsigncode openssl)
+          osslsigncode openssl openbox x11-utils)
 if [ "${1:-}" = demo ]; then packages+=(librsvg2-bin curl ca-certificates); fi
 if [ "${1:-}" = fuzz ]; then
   packages=(cmake make clang-14 libclang-rt-14-dev libgtest-dev libgmock-dev googletest libbenchmark-dev

@@ -37,7 +37,9 @@ if [ "$map" = world ]; then
 fi
 [ -f "$map" ] || { echo "no such map: $map" >&2; exit 2; }
 
-# A Wine prefix of its own, on this display (the first start makes the prefix: about 20 s).
-M2_WINE_DISPLAY=$DISPLAY start_wine_session "$PWD/build/try-it"
+# A Wine prefix of its own, on this display (the first start makes the prefix: about 20 s),
+# its windows managed by the desktop's window manager, which keeps the add-on's tool windows
+# above the map window that owns them and gives them the keys when they are clicked.
+M2_WINE_DISPLAY=$DISPLAY M2_WINE_MANAGED=1 start_wine_session "$PWD/build/try-it"
 echo "=== the map window: close it to end"
 tests/wine/run-in-wine.sh "$wine_session" build/win32/demo/refhost.exe --interactive "${label[@]}" "$map"

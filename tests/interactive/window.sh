@@ -35,6 +35,8 @@ for n in $(seq 120 160); do
 done
 [ -n "$xvfb_pid" ] || fail "no display of its own: Xvfb does not start ($(cat "$session/xvfb.log"))"
 export M2_WINE_DISPLAY=":$n"
+# No window manager runs there: unmanaged windows, as on the session's own Xvfb.
+export M2_WINE_MANAGED=0
 trap stop_display EXIT
 "$wine_dir/session.sh" start "$session" "$desktop" >/dev/null || fail "the Wine session does not start"
 w() { "$run" "$session" "$@"; }

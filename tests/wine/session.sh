@@ -3,6 +3,10 @@
 # Wine prefix inside the build tree, with Wine's own fonts. A DISPLAY that the machine already has is left alone;
 # the Xvfb started here is ended by its process id. With M2_WINE_DISPLAY set (":0", say), the
 # session uses that display instead of starting an Xvfb, and leaves it running at the end.
+# Wine's windows are unmanaged on the Xvfb started here, which has no window manager; on a
+# display that is given, the desktop's window manager manages them (and so keeps a tool window
+# above the window that owns it, as Windows does). M2_WINE_MANAGED=1 or 0 says which, whatever
+# the display: 0 for a given Xvfb without a window manager, 1 for one with a window manager.
 #   session.sh start SESSION_DIR [DESKTOP_PROGRAM]
 #   session.sh stop SESSION_DIR
 #   session.sh end SESSION_DIR     stops it and removes its prefix (some 1.3 GB), for a test's
@@ -76,6 +80,15 @@ make_prefix() {
 }
 
 start() {
+  local managed=${M2_WINE_MANAGED:-}
+  if [ -z "$managed" ]; then
+    if [ -n "${M2_WINE_DISPLAY:-}" ]; then managed=1; else managed=0; fi
+  fi
+  case "$managed" in
+    1) managed=Y ;;
+    0) managed=N ;;
+    *) echo "M2_WINE_MANAGED is 1 or 0, not \"$managed\"" >&2; exit 2 ;;
+  esac
   stop
   local n=90
   if [ -n "${M2_WINE_DISPLAY:-}" ]; then
@@ -114,8 +127,10 @@ start() {
   # of whichever program first needed it, and CTest would wait for it to close.
   wineserver -p </dev/null >>"$session/wineboot.log" 2>&1 || true
   # Xvfb has no window manager: unmanaged windows spare the X11 driver its wait of about
-  # two seconds for every top-level window it closes.
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >>"$session/wineboot.log" 2>&1 || true
+  # two seconds for every top-level window it closes. Under a window manager they must be
+  # managed: unmanaged ones it neither stacks nor focuses, so that a click on the main window
+  # raises it above its tool windows, which then take no keys.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$managed" /f </dev/null >>"$session/wineboot.log" 2>&1 || true
   install_fonts
   wineboot </dev/null >>"$session/wineboot.log" 2>&1 || true
   if [ -n "$desktop_program" ]; then
