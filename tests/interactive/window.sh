@@ -3,8 +3,9 @@
 # in a Wine session on an Xvfb display of its own: the real input it sends needs the focus,
 # which no other test may take meanwhile. Then the maps it saved are checked.
 #   window.sh RUN_IN_WINE SESSION_DIR DESKTOP_PROGRAM DRIVER REFHOST SOURCE_DIR REMOVE_REGISTRATION [picture]
-# With "picture", the driver leaves the window in a telling state and has the program write its
-# picture, converted to SESSION_DIR/out/window.png. The session is always stopped, and the
+# With "picture", the driver leaves the window in a telling state with the tool window
+# "Перемещение" open over it and writes the screen's rectangle of the two, converted to
+# SESSION_DIR/out/window.png. The session is always stopped, and the
 # add-on's keys are removed before and after.
 set -u
 run=$1 session=$2 desktop=$3 driver=$4 refhost=$5 source=$6 remove_registration=$7 scenario=${8:-all}
@@ -47,7 +48,9 @@ w "$remove_registration"
 
 windows_path() { w winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 SECONDS=0
-w "$driver" "$scenario" "$(windows_path "$refhost")" "$(windows_path "$source/samples/village.geojson")" \
+mode=$scenario
+[ "$scenario" = picture ] && mode=tool-picture
+w "$driver" "$mode" "$(windows_path "$refhost")" "$(windows_path "$source/samples/village.geojson")" \
   "$(windows_path "$out")" | tr -d '\r'
 status=${PIPESTATUS[0]}
 echo "the scenario took $SECONDS s"
@@ -58,7 +61,7 @@ fi
 [ "$status" -eq 0 ] || fail "the scenario stopped (exit code $status)"
 if [ "$scenario" = picture ]; then
   python3 "$source/tests/interactive/bmp_to_png.py" "$out/window.bmp" "$out/window.png" ||
-    fail "the program's picture cannot be converted"
+    fail "the picture cannot be converted"
   exit 0
 fi
 python3 "$source/tests/interactive/check_saved.py" "$source/samples/village.geojson" "$out/turned.geojson" \
