@@ -4,9 +4,9 @@
 // undone.geojson into the output folder); "picture" leaves the window in a telling state and
 // has the program write window.bmp there; "stacking" checks that the tool window stays above
 // the map window after a click on the map and takes the keys typed into it; "tool-picture"
-// writes the screen of the window in a telling state with a tool window open as window.bmp. Exit code 0 when every step saw what it expected,
-// 1 when one did not (its message says what it expected and what it saw, and the screen is in
-// failure-screen.bmp), 2 for wrong arguments.
+// writes the screen of the window in a telling state with a tool window open as window.bmp.
+// Exit code 0 when every step saw what it expected, 1 when one did not (its message says what it expected and
+// what it saw, and the screen is in failure-screen.bmp), 2 for wrong arguments.
 #include <windows.h>
 // After windows.h, whose types it uses.
 #include <shellapi.h>
@@ -37,8 +37,9 @@ int main() {
   LocalFree(given);
   const std::wstring mode = args.size() == 5 ? args[1] : L"";
   if (mode != L"all" && mode != L"picture" && mode != L"stacking" && mode != L"tool-picture") {
-    std::fprintf(stderr,
-                 "usage: window_driver.exe all|picture|stacking|tool-picture REFHOST.EXE MAP.geojson OUTPUT-FOLDER\n");
+    std::fprintf(
+        stderr,
+        "usage: window_driver.exe all|picture|stacking|tool-picture REFHOST.EXE MAP.geojson OUTPUT-FOLDER\n");
     return 2;
   }
   const driver::Settings settings{FullPath(args[2]), FullPath(args[3]), FullPath(args[4])};

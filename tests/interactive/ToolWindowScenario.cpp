@@ -22,8 +22,8 @@ const MapPoint kClickPlaces[] = {{50, 150}, {385, 60}, {330, 60}, {20, 20}};
 constexpr Rgb kMarkedContour{230, 0, 0};
 
 std::wstring Closing(int created, int changed) {
-  return L"Обработка завершена!\nсоздано " + std::to_wstring(created) + L", изменено " + std::to_wstring(changed) +
-         L" объектов";
+  return L"Обработка завершена!\nсоздано " + std::to_wstring(created) + L", изменено " +
+         std::to_wstring(changed) + L" объектов";
 }
 
 std::wstring LocalisedNumber(const std::wstring& text, const std::wstring& decimal) {
@@ -32,7 +32,9 @@ std::wstring LocalisedNumber(const std::wstring& text, const std::wstring& decim
   return typed;
 }
 
-bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+bool Inside(const RECT& r, POINT p) {
+  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
 
 // The top-level windows of the process from the top of the z-order down.
 std::string DescribeZOrder(DWORD processId) {
@@ -58,7 +60,8 @@ void SelectTool(const MapWindow& window, int button) {
          std::to_string(buttons.size()) + " buttons");
   Click(CentreOf(buttons[button].Place));
   WaitUntil([&] { return ToolbarButtons(window.Process(), window.Toolbar())[button].Checked; },
-            "the tool's button " + std::to_string(button + 1) + " pressed", [] { return std::string("not"); });
+            "the tool's button " + std::to_string(button + 1) + " pressed",
+            [] { return std::string("not"); });
 }
 
 }  // namespace
@@ -119,7 +122,8 @@ void ToolWindowScenario::Run(HWND window, const std::wstring& expectedMessage) {
   const MessageBoxSeen box = WaitForMessageBox(window_->ProcessId(), L"objops");
   std::wstring text = box.Text;
   std::erase(text, L'\r');
-  Expect(text == expectedMessage, "the message \"" + Utf8(expectedMessage) + "\"", "\"" + Utf8(box.Text) + "\"");
+  Expect(text == expectedMessage, "the message \"" + Utf8(expectedMessage) + "\"",
+         "\"" + Utf8(box.Text) + "\"");
   AnswerMessageBox(window_->ProcessId(), box, IDOK);
 }
 
@@ -140,14 +144,15 @@ void ToolWindowScenario::RunStacking() {
   });
   Step("a click on the map leaves the tool window above the map window", [&] {
     const RECT tool = WindowRectOf(move), view = window_->ViewOnScreen();
-    const MapPoint* place = std::find_if(std::begin(kClickPlaces), std::end(kClickPlaces), [&](const MapPoint& p) {
-      return Inside(view, fitted_.ToScreen(p)) && !Inside(tool, fitted_.ToScreen(p));
-    });
+    const MapPoint* place =
+        std::find_if(std::begin(kClickPlaces), std::end(kClickPlaces), [&](const MapPoint& p) {
+          return Inside(view, fitted_.ToScreen(p)) && !Inside(tool, fitted_.ToScreen(p));
+        });
     Expect(place != std::end(kClickPlaces), "a place on the map that the tool window does not cover",
            "the tool window at " + Describe(move));
     Click(fitted_.ToScreen(*place));
-    WaitUntil([&] { return GetForegroundWindow() == window_->Frame(); }, "the map window active after the click",
-              [&] { return Describe(GetForegroundWindow()); });
+    WaitUntil([&] { return GetForegroundWindow() == window_->Frame(); },
+              "the map window active after the click", [&] { return Describe(GetForegroundWindow()); });
     Sleep(500);  // what the window manager does with the click, in its own time
     Expect(Above(move, window_->Frame()), "the tool window still above the map window",
            DescribeZOrder(window_->ProcessId()));
@@ -224,8 +229,12 @@ void ToolWindowScenario::RunPicture() {
     SelectTool(*window_, 1);
     const ViewMapping mapping = window_->Calibrate();
     Click(mapping.ToScreen({89.5, 223.5}));
-    WaitUntil([&] { return ScreenShot(window_->ViewOnScreen()).HasNear(mapping.ToScreen({127.5, 225.25}), kMarkedContour, 1); },
-              "the moved parcel 2's contour marked", [] { return std::string("not"); });
+    WaitUntil(
+        [&] {
+          return ScreenShot(window_->ViewOnScreen())
+              .HasNear(mapping.ToScreen({127.5, 225.25}), kMarkedContour, 1);
+        },
+        "the moved parcel 2's contour marked", [] { return std::string("not"); });
   });
   HWND move = nullptr;
   Step("the toolbar's \"Перемещение\" opens over the selection, with (5, -2.5) typed", [&] {
