@@ -448,6 +448,7 @@ void MapFrame::NoticeAddOn() {
 void MapFrame::MapChanged() {
   const auto& objects = history_.Current();
   bounds_ = BoundsOfObjects(objects);
+  labelPoints_.Reset();
   layers_.clear();
   for (const refhost::SharedObject& object : objects)
     if (std::find(layers_.begin(), layers_.end(), object.Layer) == layers_.end())
@@ -659,7 +660,7 @@ void MapFrame::Draw(HDC dc, const ViewGeometry& view) {
   const std::vector<std::vector<TM2Point>> marked = MarkedContours();
   PaintMap(dc, view,
            {history_.Current(), bounds_, layers_, layerLooks_, selection_.Items(), lastRun_, marked,
-            options_.LabelProperty});
+            options_.LabelProperty, &labelPoints_});
 }
 
 }  // namespace demo

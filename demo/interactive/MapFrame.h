@@ -119,6 +119,7 @@ class MapFrame final : public MapViewOwner {
   AddOnSession* addOn_ = nullptr;
   MapHistory history_;
   ObjectBounds bounds_;
+  refmap::LabelPoints labelPoints_;  // of the map as it is now
   std::vector<std::string> layers_;         // in map order
   std::map<std::string, LayerLook> looks_;  // of each layer met so far
   std::vector<LayerLook> layerLooks_;       // those of layers_, in its order

@@ -15,6 +15,7 @@
 
 #include "demo/interactive/HitTest.h"
 #include "demo/interactive/ViewGeometry.h"
+#include "demo/map/LabelPoint.h"
 #include "refhost/MapTypes.h"
 
 namespace demo {
@@ -48,6 +49,9 @@ struct MapScene {
   const std::set<std::size_t>& LastRun;  // changed or made by the add-on's last run
   const std::vector<std::vector<TM2Point>>& Marked;
   const std::string& LabelProperty;  // empty: no labels
+  // Where the areas' labels go, worked out once per object for the map as it is; none: at the
+  // middle of the largest shape's box.
+  refmap::LabelPoints* LabelPoints = nullptr;
 };
 
 void PaintMap(HDC dc, const ViewGeometry& view, const MapScene& scene);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "demo/map/GeoJson.h"
+#include "demo/map/LabelPoint.h"
 #include "platform/text.h"
 
 namespace refmap {
@@ -322,7 +323,8 @@ void DrawLabels(std::string& svg, const Picture& picture, const Roles& roles, co
   std::vector<std::size_t> objectOf;
   for (std::size_t i = 0; i < picture.Objects.size(); ++i) {
     if (!roles.Bounds[i]) continue;
-    // A result object's label goes clear of the whole object; any other's by its largest shape.
+    // A result object's label goes clear of the whole object; any other's inside its largest
+    // area, or by its largest shape.
     const PixelBox box = canvas.Of(
         roles.Result[i] ? *roles.Bounds[i] : LargestShapeOf(picture.Objects[i]).value_or(*roles.Bounds[i]));
     if (!Overlap(box, area)) continue;
@@ -330,7 +332,10 @@ void DrawLabels(std::string& svg, const Picture& picture, const Roles& roles, co
     if (!text || text->empty()) continue;
     const auto& shapes = picture.Objects[i].Shapes;
     const bool single = shapes.size() == 1 && shapes[0].Style == kPointStyle && shapes[0].Points->size() == 1;
-    candidates.push_back({std::move(*text), box, single, bool(roles.Result[i])});
+    std::optional<PixelPoint> at;
+    if (!roles.Result[i])
+      if (const auto inside = LabelPointOf(picture.Objects[i])) at = PixelPoint{canvas.X(inside->X), canvas.Y(inside->Y)};
+    candidates.push_back({std::move(*text), box, single, bool(roles.Result[i]), at});
     objectOf.push_back(i);
   }
   for (const PlacedLabel& label : PlaceLabels(candidates, area, result, radius, picture.MaxLabels)) {
@@ -606,13 +611,15 @@ std::vector<PlacedLabel> PlaceLabels(const std::vector<LabelCandidate>& candidat
   std::vector<PixelBox> taken;
   for (const std::size_t index : order) {
     if (placed.size() >= static_cast<std::size_t>(std::max(maxLabels, 0))) break;
-    const auto& [text, box, single, first] = candidates[index];
+    const auto& [text, box, single, first, at] = candidates[index];
     const double width = LabelBox(0, 0, text).Right - LabelBox(0, 0, text).Left;
     const double centreX = (box.Left + box.Right) / 2;
     const double middle = (box.Top + box.Bottom) / 2 + kLabelFontSize * 0.35;
     std::vector<std::pair<double, double>> spots;  // start of the baseline
     if (single) {
       spots = {{box.Right + radius * 1.6 + 3, middle}, {box.Left - radius * 1.6 - 3 - width, middle}};
+    } else if (at) {
+      spots = {{at->X - width / 2 + 1.5, at->Y + kLabelFontSize * 0.35}};
     } else {
       spots = {{centreX - width / 2 + 1.5, middle}};
     }

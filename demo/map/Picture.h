@@ -25,8 +25,9 @@
 // larger before the smaller, each gets a label where its box (kLabelFontSize, each
 // character kLabelCharWidth of it wide) lies inside the map area and overlaps no label
 // placed before it and no box of the result; tried at the centre of the object's largest
-// shape (beside a single point: right, then left; for an object of the result, of the whole
-// object), then above it, then below it; else it has none. At most
+// area's pole of inaccessibility (LabelPointOf: the point inside it farthest from its
+// outline), else the centre of its largest shape (beside a single point: right, then left;
+// for an object of the result, of the whole object), then above it, then below it; else it has none. At most
 // Picture::MaxLabels are placed. The result's boxes: the copies, the marked contours, the
 // clicks, and the changed objects when they are at most half of the objects (a change of
 // most of the map is no place to keep free). Labels have a light halo.
@@ -35,6 +36,7 @@
 // host holds them.
 #pragma once
 
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -90,12 +92,21 @@ bool Overlap(const PixelBox& a, const PixelBox& b);
 // The box that a label's text with its halo takes, from the start of its baseline.
 PixelBox LabelBox(double x, double baseline, std::string_view text);
 
-// A label to be placed: its text (UTF-8) and the pixel box of what it labels.
+// A point in pixels, y growing down.
+struct PixelPoint {
+  double X = 0, Y = 0;
+};
+
+// A label to be placed: its text (UTF-8) and the pixel box of what it labels, which orders the
+// candidates by size and which the label tries above and below.
 struct LabelCandidate {
   std::string Text;
   PixelBox Box;
   bool SinglePoint = false;  // a lone point symbol: the label goes beside it
   bool First = false;        // placed before the others (the result's objects)
+  // Where the label's middle goes first: a point inside an area (LabelPointOf), since the
+  // middle of its box may lie outside it; without one, the middle of Box.
+  std::optional<PixelPoint> At;
 };
 
 // A label placed: which candidate, and the start of its baseline.
@@ -106,7 +117,7 @@ struct PlacedLabel {
 };
 
 // Labels thinned so that none lies over another: the first candidates, then the larger before
-// the smaller, each at the centre of its box (beside a single point: right, then left), else
+// the smaller, each at its At point or else the centre of its box (beside a single point: right, then left), else
 // just above it, else just below it, only where its LabelBox lies wholly inside `area` and
 // overlaps no label placed before it and no box of `keepClear`; at most `maxLabels`, in the
 // order placed. `radius` is that of the point symbols.

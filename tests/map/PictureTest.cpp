@@ -332,6 +332,32 @@ TEST(Svg, AnObjectOfManyShapesIsLabelledOnItsLargest) {
   EXPECT_NEAR((labels[0].Box.Left + labels[0].Box.Right) / 2, 100, 2) << "at the big ring's centre, x = 20";
 }
 
+TEST(Svg, AnAreaIsLabelledInsideItWhereItsBoxsMiddleIsNot) {
+  // A C whose box's middle lies in its gap, and an L with its box's middle in the open corner.
+  Picture picture;
+  picture.Objects = {
+      Object("c", "land",
+             {{{Point(0, 0), Point(100, 0), Point(100, 20), Point(20, 20), Point(20, 80), Point(100, 80),
+                Point(100, 100), Point(0, 100)},
+               "area"}},
+             {{"label", R"("C")"}}),
+      Object("l", "land",
+             {{{Point(200, 0), Point(300, 0), Point(300, 20), Point(220, 20), Point(220, 100), Point(200, 100)},
+               "area"}},
+             {{"label", R"("L")"}})};
+  const std::vector<DrawnLabel> labels = LabelsOf(DrawSvg(picture, Frame{0, 0, 300, 100}, 600));
+  ASSERT_EQ(labels.size(), 2u);
+  for (const DrawnLabel& label : labels) {
+    // 2 pixels a map unit; the map area starts 32 pixels down.
+    const double x = (label.Box.Left + label.Box.Right) / 4 - (label.Text == "L" ? 200 : 0);
+    const double y = 100 - ((label.Box.Top + label.Box.Bottom) / 2 - 32) / 2;
+    EXPECT_TRUE(x < 20 || y < 20 || y > 80) << label.Text << " in the gap, at " << x << " " << y;
+    EXPECT_GT(x, 0);
+    EXPECT_GT(y, 0);
+    EXPECT_LT(y, 100);
+  }
+}
+
 TEST(Svg, PointsShrinkWhereDenseAndCopiesAreRings) {
   const Picture town = Town();
   Picture dense;
