@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -94,7 +95,7 @@ TEST(LabelPoint, AMillionPointsSearchedOnAFewOfThem) {
   // A circle of radius 100 around (300, 400), and a C of a million points along its edges.
   Ring circle;
   for (int i = 0; i < 1'000'000; ++i) {
-    const double a = 2 * M_PI * i / 1'000'000;
+    const double a = 2 * std::numbers::pi * i / 1'000'000;
     circle.push_back({300 + 100 * std::cos(a), 400 + 100 * std::sin(a)});
   }
   const auto centre = PoleOfInaccessibility({circle});
