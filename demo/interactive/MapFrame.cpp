@@ -14,6 +14,7 @@
 #include "demo/interactive/LayerCommands.h"
 #include "demo/interactive/MapPainter.h"
 #include "demo/interactive/SavePrompt.h"
+#include "demo/interactive/StatusText.h"
 #include "demo/interactive/WindowGuard.h"
 #include "demo/interactive/WindowPicture.h"
 #include "demo/map/GeoJson.h"
@@ -103,14 +104,6 @@ platform::TBitmapHandle DrawGlyph(UINT command) {
   return bitmap;
 }
 
-std::wstring Decimal(double value) {
-  wchar_t text[64];
-  std::swprintf(text, 64, L"%.3f", value);
-  for (wchar_t* c = text; *c; ++c)
-    if (*c == L',') *c = L'.';  // whatever the C locale says
-  return text;
-}
-
 BOOL CALLBACK CollectOwned(HWND window, LPARAM list) {
   if (IsWindowVisible(window) && GetWindow(window, GW_OWNER))
     reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
@@ -154,8 +147,6 @@ MapFrame::MapFrame(refhost::Host& host, MapFrameOptions options)
   BuildToolbar();
   status_ = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
                             window_.Get(), nullptr, GetModuleHandleW(nullptr), nullptr);
-  const int parts[] = {240, 700, -1};
-  SendMessageW(status_, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
   view_ = std::make_unique<MapViewWindow>(window_.Get(), static_cast<MapViewOwner&>(*this));
   layerPanel_ = std::make_unique<LayerPanel>(
       window_.Get(), LayerPanel::Changes{[this](std::size_t layer, bool shown) { SetLayerShown(layer, shown); },
@@ -252,6 +243,13 @@ void MapFrame::Layout() {
   SendMessageW(status_, WM_SIZE, 0, 0);
   RECT client{}, bar{}, status{};
   GetClientRect(window_.Get(), &client);
+  // The parts follow the width: coordinates, the object (what is left), the selection, the
+  // scale with the grip; and the whole bar drawn again, the grip with it, at the new right edge.
+  const int coordinates = std::min<int>(320, client.right / 3);
+  const int parts[] = {coordinates, std::max<int>(coordinates, client.right - 330),
+                       std::max<int>(coordinates, client.right - 200), -1};
+  SendMessageW(status_, SB_SETPARTS, 4, reinterpret_cast<LPARAM>(parts));
+  InvalidateRect(status_, nullptr, TRUE);
   GetWindowRect(toolbar_, &bar);
   GetWindowRect(status_, &status);
   const int top = bar.bottom - bar.top;
@@ -291,9 +289,16 @@ LRESULT CALLBACK MapFrame::Procedure(HWND window, UINT message, WPARAM wParam, L
 LRESULT MapFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   const HWND window = window_.Get();
   switch (message) {
-    case WM_SIZE:
+    case WM_SIZE: {
+      // A resize keeps the view's centre and scale; a maximise or a restore from it shows the
+      // whole map again when the whole map was in view.
+      const bool toggled = wParam == SIZE_MAXIMIZED || (wParam == SIZE_RESTORED && maximised_);
+      const bool wholeMap = toggled && view_ && WholeMapInView();
+      if (wParam != SIZE_MINIMIZED) maximised_ = wParam == SIZE_MAXIMIZED;
       Layout();
+      if (wholeMap) FitMap();
       return 0;
+    }
     case WM_COMMAND:
       if (lParam == 0 || reinterpret_cast<HWND>(lParam) == toolbar_) {
         Command(LOWORD(wParam));
@@ -396,6 +401,16 @@ void MapFrame::FitMap() {
   ViewGeometry& view = view_->View();
   view.Fit(refmap::FrameOf(history_.Current()));
   ShowMovedView();
+}
+
+bool MapFrame::WholeMapInView() const {
+  const refmap::Frame visible = view_->View().Visible();
+  const double slack = 1e-9 * std::max(visible.MaxX - visible.MinX, visible.MaxY - visible.MinY);
+  for (const auto& bounds : bounds_)
+    if (bounds && (bounds->MinX < visible.MinX - slack || bounds->MaxX > visible.MaxX + slack ||
+                   bounds->MinY < visible.MinY - slack || bounds->MaxY > visible.MaxY + slack))
+      return false;
+  return true;
 }
 
 void MapFrame::PanTowards(UINT id) {
@@ -543,7 +558,11 @@ void MapFrame::Close() {
 
 // --- the map view ---
 
-void MapFrame::ViewChanged() { host_.SetTransform(view_->View().Transform()); }
+void MapFrame::ViewChanged() {
+  host_.SetTransform(view_->View().Transform());
+  const std::wstring scale = ScaleText(view_->View().Transform().Scale);
+  SendMessageW(status_, SB_SETTEXTW, 3, reinterpret_cast<LPARAM>(scale.c_str()));
+}
 
 std::optional<std::size_t> MapFrame::ObjectUnder(TPoint device) const {
   const ViewGeometry& view = view_->View();
@@ -556,7 +575,7 @@ void MapFrame::CursorAt(std::optional<TPoint> device) {
   if (device) {
     const TM2MapPoint point =
         view_->View().ToMap({static_cast<double>(device->X), static_cast<double>(device->Y)});
-    where = L"X: " + Decimal(point.X) + L"  Y: " + Decimal(point.Y);
+    where = CursorText(point, view_->View().Transform().Scale);
     if (const auto index = ObjectUnder(*device)) {
       const refhost::SharedObject& object = history_.Current()[*index];
       what = L"Объект " + platform::Utf8ToWide(object.ID) + L" · " + platform::Cp1251ToWide(object.Layer);

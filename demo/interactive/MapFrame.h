@@ -66,6 +66,7 @@ class MapFrame final : public MapViewOwner {
   void SelectLayer(const std::string& layer);
   void SelectAll();
   void FitMap();
+  bool WholeMapInView() const;
   void PanTowards(UINT id);  // one of the four arrows
   void Idle();
   // Looks at what the add-on did: a run that wrote, a redraw or refresh, a marked contour.
@@ -137,6 +138,7 @@ class MapFrame final : public MapViewOwner {
   std::size_t drawnContours_ = 0;
   std::size_t contoursFrom_ = 0;  // those drawn before the last change of the map are not shown
   bool closed_ = false;
+  bool maximised_ = false;
 
   HMENU menuBar_ = nullptr;  // owned by the window
   HMENU editMenu_ = nullptr;

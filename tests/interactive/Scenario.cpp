@@ -464,6 +464,7 @@ void VillageScenario::RunAll() {
   SaveAs(L"undone.geojson");
   ZoomAndPan();
   KeysZoomAndFit();
+  MaximiseAndRestore();
   ChangeWithToolbarAndClose();
   Start(L"");
   CopyIntoChosenLayer();

@@ -42,6 +42,7 @@ class VillageScenario {
   void UndoTwice();
   void ZoomAndPan();
   void KeysZoomAndFit();
+  void MaximiseAndRestore();
   void ChangeWithToolbarAndClose();
   void WritePicture();
   void CloseWithoutSaving();
