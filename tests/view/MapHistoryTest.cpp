@@ -103,5 +103,60 @@ TEST_F(MapHistoryTest, ModifiedUnlessTheMapIsTheOneLastSaved) {
   EXPECT_TRUE(history.Modified()) << "the map as read, which was not saved";
 }
 
+TEST_F(MapHistoryTest, RedoPutsBackWhatUndoTookUntilTheNextChange) {
+  MapHistory history(host);
+  EXPECT_FALSE(history.Redo()) << "nothing undone yet";
+  Run(10, true);
+  history.NoticeWrites();
+  Run(20, false);
+  history.NoticeWrites();
+  history.MarkSaved();
+  ASSERT_TRUE(history.Undo());
+  ASSERT_TRUE(history.Undo());
+  EXPECT_EQ(host.ObjectIDs().size(), 2u);
+
+  // Forth in the order taken back: the copy and the first new point, then the second.
+  ASSERT_TRUE(history.Redo());
+  EXPECT_EQ(PointsOfFirst(), 3u);
+  EXPECT_EQ(host.ObjectIDs().size(), 3u);
+  EXPECT_TRUE(history.Modified());
+  ASSERT_TRUE(history.Redo());
+  EXPECT_EQ(PointsOfFirst(), 4u);
+  EXPECT_FALSE(history.Modified()) << "the map as saved, redone";
+  EXPECT_FALSE(history.Redo());
+  // Redone steps are steps back again.
+  ASSERT_TRUE(history.Undo());
+  EXPECT_EQ(PointsOfFirst(), 3u);
+  EXPECT_TRUE(history.CanRedo());
+
+  // A new run after the undo drops the map undone, even before the window has looked.
+  Run(30, false);
+  EXPECT_FALSE(history.Redo());
+  EXPECT_FALSE(history.CanRedo());
+  EXPECT_EQ(PointsOfFirst(), 4u) << "the new run's point, not the undone one";
+  EXPECT_EQ(host.Object("1").Shapes[0].Points.back().X, 30);
+  ASSERT_TRUE(history.Undo());
+  EXPECT_EQ(PointsOfFirst(), 3u);
+  EXPECT_TRUE(host.AllReleased()) << host.HeldReferencesText();
+}
+
+TEST_F(MapHistoryTest, ResetMakesTheHostsMapTheOneAsReadAndSaved) {
+  MapHistory history(host);
+  Run(10, true);
+  history.NoticeWrites();
+  history.Undo();
+  Run(5, false);  // not noticed: the map read anew replaces it
+  host.RestoreObjects({});
+  host.AddObject(refhost::kDefaultLayer, {{{Point(7, 7)}, "point"}});
+  history.Reset();
+  EXPECT_FALSE(history.Modified());
+  EXPECT_FALSE(history.CanUndo());
+  EXPECT_FALSE(history.CanRedo());
+  EXPECT_FALSE(history.NoticeWrites());
+  ASSERT_EQ(history.Current().size(), 1u);
+  EXPECT_FALSE(history.Undo());
+  EXPECT_TRUE(host.AllReleased()) << host.HeldReferencesText();
+}
+
 }  // namespace
 }  // namespace demo
