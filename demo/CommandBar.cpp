@@ -45,8 +45,16 @@ std::string MenuItemText(HMENU menu, int position) {
 
 int FindMenuItem(HMENU menu, std::string_view text) {
   const int count = GetMenuItemCount(menu);
-  for (int position = 0; position < count; ++position)
-    if (MenuItemText(menu, position) == text) return position;
+  for (int position = 0; position < count; ++position) {
+    // As the item shows its text: a mnemonic's '&' left out, "&&" one '&'.
+    const std::string item = MenuItemText(menu, position);
+    std::string shown;
+    for (std::size_t i = 0; i < item.size(); ++i) {
+      if (item[i] == '&' && ++i == item.size()) break;
+      shown += item[i];
+    }
+    if (shown == text) return position;
+  }
   return -1;
 }
 

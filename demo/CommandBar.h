@@ -24,7 +24,8 @@ inline constexpr int kGlyphSize = 16;
 std::vector<std::string> MenuPathParts(std::string_view path);
 // The text of a menu's item by position (Windows-1251).
 std::string MenuItemText(HMENU menu, int position);
-// The item of a menu whose text is the one given, by position; -1 when there is none.
+// The item of a menu whose text, as shown (without its mnemonic's '&'), is the one given, by
+// position; -1 when there is none.
 int FindMenuItem(HMENU menu, std::string_view text);
 
 // The add-on's items and buttons. A menu in `separated` gets a separator before the first

@@ -6,7 +6,9 @@
 
 namespace demo {
 
-std::optional<std::filesystem::path> AskFileToSave(HWND owner, const SaveDialogTerms& terms) {
+namespace {
+
+std::optional<std::filesystem::path> AskFile(HWND owner, const SaveDialogTerms& terms, bool toSave) {
   std::wstring filter = terms.FilterName + L'\0' + terms.Pattern + L'\0';
   filter += L'\0';
   std::vector<wchar_t> file(32768, L'\0');
@@ -23,9 +25,20 @@ std::optional<std::filesystem::path> AskFileToSave(HWND owner, const SaveDialogT
   dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
   dialog.lpstrTitle = terms.Title.c_str();
   dialog.lpstrDefExt = terms.Extension.c_str();
-  dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-  if (!GetSaveFileNameW(&dialog)) return std::nullopt;
+  dialog.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR |
+                 (toSave ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+  if (!(toSave ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog))) return std::nullopt;
   return std::filesystem::path(file.data());
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> AskFileToSave(HWND owner, const SaveDialogTerms& terms) {
+  return AskFile(owner, terms, true);
+}
+
+std::optional<std::filesystem::path> AskFileToOpen(HWND owner, const SaveDialogTerms& terms) {
+  return AskFile(owner, terms, false);
 }
 
 }  // namespace demo

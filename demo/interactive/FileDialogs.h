@@ -1,4 +1,4 @@
-// The standard save dialog, for the map and for the window's picture.
+// The standard open and save dialogs, for the map and for the window's picture.
 #pragma once
 
 #include <windows.h>
@@ -19,5 +19,7 @@ struct SaveDialogTerms {
 
 // The file that the user chose, or none when the dialog was cancelled.
 std::optional<std::filesystem::path> AskFileToSave(HWND owner, const SaveDialogTerms& terms);
+// The same for a file to read: it must exist. The dialog opens in the suggested file's folder.
+std::optional<std::filesystem::path> AskFileToOpen(HWND owner, const SaveDialogTerms& terms);
 
 }  // namespace demo

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "demo/CommandBar.h"
+#include "demo/SessionFiles.h"
 #include "demo/WindowOwner.h"
 #include "demo/interactive/FileDialogs.h"
 #include "demo/interactive/LayerCommands.h"
@@ -51,6 +52,29 @@ enum : UINT {
   kToolEditor,
 };
 
+// The file commands, redo, zoom to the selection and the pan tool: a block of their own.
+enum : UINT {
+  kFilesFirst = 0x500,
+  kOpen = kFilesFirst,
+  kSave,
+  kRedo,
+  kZoomToSelection,
+  kToolPan,
+  kFilesLast = kToolPan,
+};
+constexpr double kSelectionMargin = 0.05;  // of the selection's size, on each side when shown
+
+// A menu item's text as a tooltip shows it: without its key and its mnemonic's '&'.
+std::wstring ShownText(std::wstring_view item) {
+  item = item.substr(0, item.find(L'\t'));
+  std::wstring shown;
+  for (std::size_t i = 0; i < item.size(); ++i) {
+    if (item[i] == L'&' && ++i == item.size()) break;
+    shown += item[i];
+  }
+  return shown;
+}
+
 void Append(HMENU menu, UINT id, const wchar_t* text) { AppendMenuW(menu, MF_STRING, id, text); }
 
 HMENU AppendPopup(HMENU bar, const wchar_t* text) {
@@ -77,6 +101,18 @@ platform::TBitmapHandle DrawGlyph(UINT command) {
     case kToolSelect: {  // an arrow
       const POINT arrow[] = {{4, 1}, {4, 13}, {7, 10}, {10, 15}, {12, 14}, {9, 9}, {13, 9}};
       Polygon(dc.Get(), arrow, 7);
+      break;
+    }
+    case kToolPan: {  // four arrows from the centre
+      const POINT arrows[][3] = {{{5, 4}, {8, 1}, {11, 4}},
+                                 {{5, 11}, {8, 14}, {11, 11}},
+                                 {{4, 5}, {1, 8}, {4, 11}},
+                                 {{11, 5}, {14, 8}, {11, 11}}};
+      for (const auto& arrow : arrows) Polygon(dc.Get(), arrow, 3);
+      MoveToEx(dc.Get(), 8, 2, nullptr);
+      LineTo(dc.Get(), 8, 14);
+      MoveToEx(dc.Get(), 2, 8, nullptr);
+      LineTo(dc.Get(), 14, 8);
       break;
     }
     case kToolEditor: {  // a pencil
@@ -161,7 +197,13 @@ MapFrame::MapFrame(refhost::Host& host, MapFrameOptions options)
   UpdateTitle();
 
   ACCEL keys[] = {
-      {FCONTROL | FVIRTKEY, 'S', kSaveAs},
+      {FCONTROL | FVIRTKEY, 'S', kSave},
+      {FCONTROL | FSHIFT | FVIRTKEY, 'S', kSaveAs},
+      {FCONTROL | FVIRTKEY, 'O', kOpen},
+      {FCONTROL | FVIRTKEY, 'Y', kRedo},
+      {FVIRTKEY, VK_MULTIPLY, kZoomToSelection},
+      {0, '*', kZoomToSelection},
+      {FVIRTKEY, 'H', kToolPan},
       {FVIRTKEY, VK_F12, kPicture},
       {FVIRTKEY, VK_F9, kLayersWindow},
       {FCONTROL | FVIRTKEY, 'I', kIdentifyWindow},
@@ -193,34 +235,40 @@ MapFrame::~MapFrame() = default;
 
 void MapFrame::BuildMenus() {
   menuBar_ = CreateMenu();
-  const HMENU file = AppendPopup(menuBar_, L"Файл");
-  Append(file, kSaveAs, L"Сохранить как...\tCtrl+S");
-  Append(file, kPicture, L"Снимок окна\tF12");
+  const HMENU file = AppendPopup(menuBar_, L"&Файл");
+  Append(file, kOpen, L"&Открыть...\tCtrl+O");
+  Append(file, kSave, L"&Сохранить\tCtrl+S");
+  Append(file, kSaveAs, L"Сохранить &как...\tCtrl+Shift+S");
+  Append(file, kPicture, L"Снимок о&кна\tF12");
   AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
-  Append(file, kExit, L"Выход");
-  editMenu_ = AppendPopup(menuBar_, L"Правка");
-  Append(editMenu_, kUndo, L"Отменить\tCtrl+Z");
+  Append(file, kExit, L"В&ыход");
+  editMenu_ = AppendPopup(menuBar_, L"&Правка");
+  Append(editMenu_, kUndo, L"&Отменить\tCtrl+Z");
+  Append(editMenu_, kRedo, L"&Повторить\tCtrl+Y");
   AppendMenuW(editMenu_, MF_SEPARATOR, 0, nullptr);
-  Append(editMenu_, kSelectAll, L"Выделить всё\tCtrl+A");
-  layerMenu_ = AppendPopup(editMenu_, L"Выделить слой");
-  Append(editMenu_, kClearSelection, L"Снять выделение\tEsc");
-  const HMENU view = AppendPopup(menuBar_, L"Вид");
-  Append(view, kFit, L"Показать всю карту\tHome");
-  Append(view, kZoomIn, L"Крупнее\t+");
-  Append(view, kZoomOut, L"Мельче\t-");
-  toolMenu_ = AppendPopup(menuBar_, L"Инструмент");
-  Append(toolMenu_, kToolSelect, L"Выбор\tS");
-  Append(toolMenu_, kToolEditor, L"Редактор карты\tE");
-  CheckMenuRadioItem(toolMenu_, kToolSelect, kToolEditor, kToolSelect, MF_BYCOMMAND);
+  Append(editMenu_, kSelectAll, L"Выделить &всё\tCtrl+A");
+  layerMenu_ = AppendPopup(editMenu_, L"Выделить &слой");
+  Append(editMenu_, kClearSelection, L"Снять в&ыделение\tEsc");
+  const HMENU view = AppendPopup(menuBar_, L"&Вид");
+  Append(view, kFit, L"Показать всю &карту\tHome");
+  Append(view, kZoomToSelection, L"Показать &выделенное\t*");
+  Append(view, kZoomIn, L"К&рупнее\t+");
+  Append(view, kZoomOut, L"&Мельче\t-");
+  toolMenu_ = AppendPopup(menuBar_, L"&Инструмент");
+  Append(toolMenu_, kToolSelect, L"&Выбор\tS");
+  Append(toolMenu_, kToolEditor, L"&Редактор карты\tE");
+  Append(toolMenu_, kToolPan, L"&Сдвиг\tH");
+  CheckMenuRadioItem(toolMenu_, kToolSelect, kToolPan, kToolSelect, MF_BYCOMMAND);
   BuildLayerMenus();
 }
 
 void MapFrame::BuildToolbar() {
-  toolbar_ = CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT, 0, 0, 0, 0,
+  toolbar_ = CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS,
+                             0, 0, 0, 0,
                              window_.Get(), nullptr, GetModuleHandleW(nullptr), nullptr);
   SendMessageW(toolbar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
   SendMessageW(toolbar_, TB_SETBITMAPSIZE, 0, MAKELPARAM(kGlyphSize, kGlyphSize));
-  for (const UINT command : {kToolSelect, kToolEditor, kFit}) {
+  for (const UINT command : std::initializer_list<UINT>{kToolSelect, kToolEditor, kToolPan, kFit}) {
     glyphs_.push_back(DrawGlyph(command));
     AddToolbarButton(toolbar_, glyphs_.back().Get(), static_cast<int>(command),
                      command == kFit ? BTNS_BUTTON : BTNS_CHECKGROUP);
@@ -308,6 +356,12 @@ LRESULT MapFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
       if (view_) SetFocus(view_->Handle());
       return 0;
+    case WM_NOTIFY:
+      if (reinterpret_cast<const NMHDR*>(lParam)->code == TTN_GETDISPINFOW) {
+        ShowTip(*reinterpret_cast<NMTTDISPINFOW*>(lParam));
+        return 0;
+      }
+      break;
     case WM_MOUSEWHEEL:
       if (view_) return SendMessageW(view_->Handle(), message, wParam, lParam);
       break;
@@ -323,6 +377,8 @@ LRESULT MapFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 void MapFrame::Command(UINT id) {
   if (id > kCommandBase)
     ExecuteAddOnCommand(static_cast<std::int32_t>(id - kCommandBase));
+  else if (id >= kFilesFirst && id <= kFilesLast)
+    FilesCommand(id);
   else if (id >= kLayerItemBase && id < kLayerItemBase + layers_.size())
     SelectLayer(layers_[id - kLayerItemBase]);
   else if (!LayerCommand(id))
@@ -438,7 +494,8 @@ void MapFrame::SetTool(UINT tool) {
   pressedAt_.reset();
   banding_ = false;
   view_->ShowBand(std::nullopt);
-  CheckMenuRadioItem(toolMenu_, kToolSelect, kToolEditor, tool, MF_BYCOMMAND);
+  panFrom_.reset();
+  CheckMenuRadioItem(toolMenu_, kToolSelect, kToolPan, tool, MF_BYCOMMAND);
   SendMessageW(toolbar_, TB_CHECKBUTTON, tool, TRUE);
 }
 
@@ -508,14 +565,8 @@ bool MapFrame::SaveAs() {
   const std::optional<std::filesystem::path> file = AskFileToSave(
       window_.Get(),
       {L"Сохранить карту как", L"GeoJSON (*.geojson)", L"*.geojson", L"geojson", options_.MapFile});
-  if (!file) return false;
-  NoticeAddOn();
-  {
-    std::ofstream out(*file, std::ios::binary);
-    refmap::WriteGeoJson(host_, out);
-    if (!out.flush()) throw ESessionError("cannot write " + file->string());
-  }
-  history_.MarkSaved();
+  if (!file || !WriteMap(*file)) return false;
+  options_.MapFile = *file;
   UpdateTitle();
   return true;
 }
@@ -590,6 +641,10 @@ void MapFrame::CursorAt(std::optional<TPoint> device) {
 }
 
 void MapFrame::LeftDown(TPoint device, std::int32_t shift) {
+  if (tool_ == kToolPan) {
+    panFrom_ = device;
+    return;
+  }
   if (tool_ == kToolEditor) {
     if (addOn_) addOn_->MouseDown(shift, device);
     NoticeAddOn();
@@ -600,6 +655,10 @@ void MapFrame::LeftDown(TPoint device, std::int32_t shift) {
 }
 
 void MapFrame::MouseMoved(TPoint device, std::int32_t shift, bool leftDown) {
+  if (tool_ == kToolPan) {
+    PanWithPointer(device, leftDown);
+    return;
+  }
   if (tool_ == kToolEditor) {
     if (addOn_) addOn_->MouseMove(shift, device);
     NoticeAddOn();
@@ -615,6 +674,11 @@ void MapFrame::MouseMoved(TPoint device, std::int32_t shift, bool leftDown) {
 }
 
 void MapFrame::LeftUp(TPoint device, std::int32_t shift) {
+  if (tool_ == kToolPan) {
+    PanWithPointer(device, true);
+    panFrom_.reset();
+    return;
+  }
   if (tool_ == kToolEditor) {
     if (addOn_) addOn_->MouseUp(shift, device);
     NoticeAddOn();
@@ -680,6 +744,115 @@ void MapFrame::Draw(HDC dc, const ViewGeometry& view) {
   PaintMap(dc, view,
            {history_.Current(), bounds_, layers_, layerLooks_, selection_.Items(), lastRun_, marked,
             options_.LabelProperty, &labelPoints_});
+}
+
+// --- the file commands, redo, zoom to the selection, the pan tool, tooltips ---
+
+void MapFrame::FilesCommand(UINT id) {
+  switch (id) {
+    case kOpen:
+      OpenMap();
+      break;
+    case kSave:
+      Save();
+      break;
+    case kRedo:
+      if (history_.Redo()) MapChanged();
+      break;
+    case kZoomToSelection:
+      ZoomToSelection();
+      break;
+    case kToolPan:
+      SetTool(id);
+      break;
+    default:
+      break;
+  }
+}
+
+void MapFrame::OpenMap() {
+  // The map's changes first, as closing asks about them.
+  if (!MayClose()) return;
+  const std::optional<std::filesystem::path> file =
+      AskFileToOpen(window_.Get(), {L"Открыть карту", L"GeoJSON (*.geojson)", L"*.geojson", L"geojson",
+                                    options_.MapFile});
+  if (!file) return;
+  std::vector<refhost::SharedObject> objects;
+  try {
+    // Read aside: a file that is no map leaves the map as it is.
+    refhost::Host read;
+    refmap::ReadGeoJson(ReadWholeFile(*file), read);
+    objects = read.SharedObjects();
+  } catch (const std::exception& error) {
+    ShowFileFailure(window_.Get(), L"Файл не открыт как карта GeoJSON:\n" + file->wstring() + L"\n\n" +
+                                       platform::Utf8ToWide(error.what()));
+    return;
+  }
+  host_.RestoreObjects(objects);
+  history_.Reset();
+  options_.MapFile = *file;
+  selection_.Clear();
+  lastRun_.clear();
+  MapChanged();
+  SelectionChanged();
+  FitMap();
+}
+
+bool MapFrame::Save() {
+  if (options_.MapFile.empty()) return SaveAs();
+  return WriteMap(options_.MapFile);
+}
+
+bool MapFrame::WriteMap(const std::filesystem::path& file) {
+  NoticeAddOn();
+  try {
+    WriteReplacing(file, [&](std::ostream& out) { refmap::WriteGeoJson(host_, out); });
+  } catch (const std::exception& error) {
+    std::wstring text = L"Карта не сохранена в файл\n" + file.wstring() + L"\n\n";
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(file.parent_path().empty() ? "." : file.parent_path(), ignored))
+      text += L"Нет такой папки. ";
+    ShowFileFailure(window_.Get(), text + platform::Utf8ToWide(error.what()));
+    return false;
+  }
+  history_.MarkSaved();
+  UpdateTitle();
+  return true;
+}
+
+void MapFrame::ZoomToSelection() {
+  if (selection_.Items().empty()) return;
+  std::vector<refhost::SharedObject> selected;
+  for (const std::size_t i : selection_.Items())
+    if (i < history_.Current().size()) selected.push_back(history_.Current()[i]);
+  refmap::Frame frame = refmap::FrameOf(selected);
+  ViewGeometry& view = view_->View();
+  if (frame.MaxX - frame.MinX <= 0 && frame.MaxY - frame.MinY <= 0) {
+    // A point: brought to the centre at the same scale.
+    const DevicePoint at = view.ToDevice({frame.MinX, frame.MinY});
+    view.PanBy(view.Width() / 2.0 - at.X, view.Height() / 2.0 - at.Y);
+  } else {
+    const double marginX = (frame.MaxX - frame.MinX) * kSelectionMargin;
+    const double marginY = (frame.MaxY - frame.MinY) * kSelectionMargin;
+    view.Fit({frame.MinX - marginX, frame.MinY - marginY, frame.MaxX + marginX, frame.MaxY + marginY});
+  }
+  ShowMovedView();
+}
+
+void MapFrame::PanWithPointer(TPoint device, bool leftDown) {
+  if (!panFrom_ || !leftDown) return;
+  view_->View().PanBy(device.X - panFrom_->X, device.Y - panFrom_->Y);
+  panFrom_ = device;
+  ShowMovedView();
+  CursorAt(device);  // the map point under the pointer now
+}
+
+void MapFrame::ShowTip(NMTTDISPINFOW& tip) {
+  wchar_t item[256] = {};
+  GetMenuStringW(menuBar_, static_cast<UINT>(tip.hdr.idFrom), item, 256, MF_BYCOMMAND);
+  tipText_ = ShownText(item);
+  tip.lpszText = tipText_.data();
+  tip.hinst = nullptr;
 }
 
 }  // namespace demo

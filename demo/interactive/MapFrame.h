@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -29,7 +31,7 @@
 namespace demo {
 
 struct MapFrameOptions {
-  std::filesystem::path MapFile;        // the title names it; saving suggests it
+  std::filesystem::path MapFile;        // the title names it; Save writes it, Save As suggests it
   std::string LabelProperty = "label";  // UTF-8
   std::filesystem::path WindowPicture;  // F12 writes here; empty: asks for a file
 };
@@ -81,6 +83,19 @@ class MapFrame final : public MapViewOwner {
   void ShowMovedView();
   bool SaveAs();
   void TakePicture();
+  // The file commands, redo, zoom to the selection and the pan tool (their own ID block).
+  void FilesCommand(UINT id);
+  // Another map from a file: asks about unsaved changes, then replaces the map, its history
+  // and the selection; a file that is no map leaves all as it was and says why.
+  void OpenMap();
+  // To the current file, without a dialog; Save As when there is none.
+  bool Save();
+  // The map written whole to the file, which is then the one saved; a failure is shown.
+  bool WriteMap(const std::filesystem::path& file);
+  void ZoomToSelection();
+  void PanWithPointer(TPoint device, bool leftDown);  // the pan tool's drag
+  // A toolbar button's tooltip: its menu item's text.
+  void ShowTip(NMTTDISPINFOW& tip);
   // Whether the window may close: asks about unsaved changes.
   bool MayClose();
   void Close();
@@ -131,6 +146,8 @@ class MapFrame final : public MapViewOwner {
   Selection selection_;
   UINT tool_;
   std::optional<TPoint> pressedAt_;  // the selection tool's left press
+  std::optional<TPoint> panFrom_;    // the pan tool's left press, where it is now
+  std::wstring tipText_;             // the tooltip shown
   bool banding_ = false;
   // What the add-on's view calls were when last looked at.
   int redraws_ = 0;

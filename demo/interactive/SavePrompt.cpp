@@ -18,6 +18,7 @@ LRESULT CALLBACK NameButtons(int code, WPARAM wParam, LPARAM lParam) {
       SetDlgItemTextW(box, IDYES, L"Да");
       SetDlgItemTextW(box, IDNO, L"Нет");
       SetDlgItemTextW(box, IDCANCEL, L"Отмена");
+      SetDlgItemTextW(box, IDOK, L"ОК");
     }
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
@@ -28,6 +29,11 @@ LRESULT CALLBACK NameButtons(int code, WPARAM wParam, LPARAM lParam) {
 int AskToSaveChanges(HWND owner) {
   const platform::THookHandle hook(SetWindowsHookExW(WH_CBT, &NameButtons, nullptr, GetCurrentThreadId()));
   return MessageBoxW(owner, L"Сохранить изменения карты?", L"refhost", MB_YESNOCANCEL | MB_ICONQUESTION);
+}
+
+void ShowFileFailure(HWND owner, const std::wstring& text) {
+  const platform::THookHandle hook(SetWindowsHookExW(WH_CBT, &NameButtons, nullptr, GetCurrentThreadId()));
+  MessageBoxW(owner, text.c_str(), L"refhost", MB_OK | MB_ICONERROR);
 }
 
 }  // namespace demo

@@ -1,5 +1,6 @@
 #include "tests/interactive/Scenario.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -188,9 +189,10 @@ void VillageScenario::CloseToolWindow(HWND window) {
 void VillageScenario::MoveThroughMenuBar() {
   Step("\"Правка\" → \"Операции с объектом\" → \"Перемещение\" with the keyboard moves the two", [&] {
     window_->BringToFront();
-    // "Файл" → "Правка", open; "Отменить", "Выделить всё", "Выделить слой", "Снять выделение",
-    // "Операции с объектом" (the separators are skipped); its submenu; "Перемещение".
-    UseMenuBar({VK_RIGHT, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_RETURN});
+    // "Файл" → "Правка", open; "Отменить", "Повторить", "Выделить всё", "Выделить слой",
+    // "Снять выделение", "Операции с объектом" (the separators are skipped); its submenu;
+    // "Перемещение".
+    UseMenuBar({VK_RIGHT, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_RETURN});
     const HWND move = WaitForToolWindow(L"Перемещение");
     TypeInto(ChildRightOfLabel(move, L"X", L"Edit"), LocalisedNumber(L"-12.5", decimal_));
     TypeInto(ChildRightOfLabel(move, L"Y", L"Edit"), LocalisedNumber(L"30.25", decimal_));
@@ -277,15 +279,14 @@ void VillageScenario::RotateCopiesFromContextMenu() {
 }
 
 void VillageScenario::SaveAs(const std::wstring& name) {
-  Step("Ctrl+S saves the map as " + Utf8(name) + " through the dialog", [&] {
+  Step("\"Файл\" → \"Сохранить как...\" saves the map as " + Utf8(name) + " through the dialog", [&] {
     window_->BringToFront();
-    PressKeys({VK_CONTROL, 'S'});
+    UseMenuBar({VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});  // "Открыть...", "Сохранить", "Сохранить как..."
     const std::wstring path = settings_.Output + L"\\" + name;
     SaveThroughDialog(window_->ProcessId(), L"Сохранить карту как", path);
     WaitUntil([&] { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; },
               "the file " + Utf8(path) + " written", [] { return std::string("no file"); });
-    WaitUntil([&] { return window_->Title().rfind(L"*", 0) != 0; }, "the title without its *",
-              [&] { return "\"" + Utf8(window_->Title()) + "\""; });
+    window_->ExpectTitle(name + L" — refhost");  // the file saved is the map's file now
   });
 }
 
@@ -404,9 +405,12 @@ void VillageScenario::ChangeWithToolbarAndClose() {
     PressKeys({VK_CONTROL, 'A'});
     window_->ExpectStatus(2, L"Выделено: 11");
     const std::vector<ToolbarButton> buttons = ToolbarButtons(window_->Process(), window_->Toolbar());
-    Expect(buttons.size() >= 5, "the add-on's two buttons after the program's three",
-           std::to_string(buttons.size()) + " buttons");
-    Click(CentreOf(buttons[3].Place));
+    // The add-on's buttons come after the program's own; their commands are above 0x1000.
+    const auto addOns = std::find_if(buttons.begin(), buttons.end(),
+                                     [](const ToolbarButton& button) { return button.Command > 0x1000; });
+    Expect(buttons.end() - addOns >= 2, "the add-on's two buttons after the program's own",
+           std::to_string(buttons.end() - addOns) + " of its buttons");
+    Click(CentreOf(addOns->Place));
     const HWND move = WaitForToolWindow(L"Перемещение");
     TypeInto(ChildRightOfLabel(move, L"X", L"Edit"), L"1");
     TypeInto(ChildRightOfLabel(move, L"Y", L"Edit"), L"1");
@@ -465,6 +469,12 @@ void VillageScenario::RunAll() {
   ZoomAndPan();
   KeysZoomAndFit();
   MaximiseAndRestore();
+  RedoAndSaveToTheMapsFile();
+  OpenWhatIsNoMap();
+  OpenTheSampleAgain();
+  ZoomToSelection();
+  PanWithTheTool();
+  TooltipOfAButton();
   ChangeWithToolbarAndClose();
   Start(L"");
   CopyIntoChosenLayer();

@@ -50,6 +50,14 @@ class VillageScenario {
   void IdentifyOnClick();
   void HideAndShowLayer();
   void ChangeLayerColour();
+  // In ScenarioFiles.cpp: redo, saving to the map's file, opening maps, zoom to the selection,
+  // the pan tool, a toolbar button's tooltip.
+  void RedoAndSaveToTheMapsFile();
+  void OpenWhatIsNoMap();
+  void OpenTheSampleAgain();
+  void ZoomToSelection();
+  void PanWithTheTool();
+  void TooltipOfAButton();
 
   void SelectTool(int button);
   void PressExecuteAndAnswer(HWND window, const std::wstring& expectedMessage);

@@ -65,4 +65,4 @@ if [ "$scenario" = picture ]; then
   exit 0
 fi
 python3 "$source/tests/interactive/check_saved.py" "$source/samples/village.geojson" "$out/turned.geojson" \
-  "$out/undone.geojson" || fail "the saved maps are not what the scenario made"
+  "$out/undone.geojson" "$out/redone.geojson" || fail "the saved maps are not what the scenario made"
