@@ -186,7 +186,8 @@ std::vector<std::size_t> ObjectsTouching(const std::vector<SharedObject>& object
                                          const Frame& rect, const HiddenObjects& hidden) {
   std::vector<std::size_t> touched;
   for (std::size_t i = 0; i < objects.size(); ++i)
-    if (bounds[i] && !IsHidden(hidden, i) && Meet(*bounds[i], rect) && Touches(objects[i], rect)) touched.push_back(i);
+    if (bounds[i] && !IsHidden(hidden, i) && Meet(*bounds[i], rect) && Touches(objects[i], rect))
+      touched.push_back(i);
   return touched;
 }
 

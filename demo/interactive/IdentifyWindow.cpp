@@ -34,14 +34,15 @@ IdentifyWindow::IdentifyWindow(HWND frame) : frame_(frame) {
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = kClassName;
   RegisterClassExW(&windowClass);  // fails harmlessly when already registered
-  window_.Reset(CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"Сведения", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0,
-                                0, kWidth, kHeight, frame, nullptr, GetModuleHandleW(nullptr), nullptr));
+  window_.Reset(CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"Сведения", WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                                0, 0, kWidth, kHeight, frame, nullptr, GetModuleHandleW(nullptr), nullptr));
   if (!window_) return;
   RECT client{};
   GetClientRect(window_.Get(), &client);
   text_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"Edit", L"",
-                          WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0, 0,
-                          client.right, client.bottom, window_.Get(), nullptr, GetModuleHandleW(nullptr), nullptr);
+                          WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0,
+                          0, client.right, client.bottom, window_.Get(), nullptr, GetModuleHandleW(nullptr),
+                          nullptr);
   SendMessageW(text_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
   ShowObject(nullptr);
 }

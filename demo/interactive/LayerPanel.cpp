@@ -33,8 +33,8 @@ LayerPanel::LayerPanel(HWND frame, Changes changes) : frame_(frame), changes_(st
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = kClassName;
   RegisterClassExW(&windowClass);  // fails harmlessly when already registered
-  window_.Reset(CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"Слои", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0,
-                                kWidth, 100, frame, nullptr, GetModuleHandleW(nullptr), this));
+  window_.Reset(CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"Слои", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0,
+                                0, kWidth, 100, frame, nullptr, GetModuleHandleW(nullptr), this));
 }
 
 LayerPanel::~LayerPanel() = default;
@@ -75,8 +75,8 @@ void LayerPanel::Show(const std::vector<std::string>& layers, const std::vector<
     const HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     const auto add = [&](const wchar_t* kind, const std::wstring& text, DWORD style, int x, int y, int width,
                          int height, UINT id) {
-      const HWND child = CreateWindowExW(0, kind, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width, height,
-                                         window, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
+      const HWND child = CreateWindowExW(0, kind, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width,
+                                         height, window, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
                                          GetModuleHandleW(nullptr), nullptr);
       SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
       rows_.push_back(child);
@@ -85,7 +85,8 @@ void LayerPanel::Show(const std::vector<std::string>& layers, const std::vector<
     for (std::size_t i = 0; i < layers.size(); ++i) {
       const int y = kMargin + static_cast<int>(i) * kRowHeight;
       const UINT id = kFirstRowId + static_cast<UINT>(i) * kIdsPerRow;
-      add(L"Button", platform::Cp1251ToWide(layers[i]), BS_CHECKBOX | WS_TABSTOP, kMargin, y, boxWidth, 20, id);
+      add(L"Button", platform::Cp1251ToWide(layers[i]), BS_CHECKBOX | WS_TABSTOP, kMargin, y, boxWidth, 20,
+          id);
       add(L"Static", L"", SS_SUNKEN, kMargin + boxWidth + 4, y + 2, kSwatch, kSwatch, id + 1);
       add(L"Button", L"Цвет...", BS_PUSHBUTTON | WS_TABSTOP, kWidth - kMargin - kButtonWidth - 6, y - 1,
           kButtonWidth, 22, id + 2);
@@ -150,7 +151,8 @@ void LayerPanel::ChooseColour(std::size_t layer) {
   if (!ChooseColorW(&choice)) return;
   looks_[layer].Colour = choice.rgbResult;
   swatches_[layer].Reset(CreateSolidBrush(choice.rgbResult));
-  InvalidateRect(GetDlgItem(window_.Get(), static_cast<int>(kFirstRowId + layer * kIdsPerRow + 1)), nullptr, TRUE);
+  InvalidateRect(GetDlgItem(window_.Get(), static_cast<int>(kFirstRowId + layer * kIdsPerRow + 1)), nullptr,
+                 TRUE);
   if (changes_.Colour) changes_.Colour(layer, choice.rgbResult);
 }
 

@@ -185,8 +185,9 @@ MapFrame::MapFrame(refhost::Host& host, MapFrameOptions options)
                             window_.Get(), nullptr, GetModuleHandleW(nullptr), nullptr);
   view_ = std::make_unique<MapViewWindow>(window_.Get(), static_cast<MapViewOwner&>(*this));
   layerPanel_ = std::make_unique<LayerPanel>(
-      window_.Get(), LayerPanel::Changes{[this](std::size_t layer, bool shown) { SetLayerShown(layer, shown); },
-                                         [this](std::size_t layer, COLORREF c) { SetLayerColour(layer, c); }});
+      window_.Get(),
+      LayerPanel::Changes{[this](std::size_t layer, bool shown) { SetLayerShown(layer, shown); },
+                          [this](std::size_t layer, COLORREF c) { SetLayerColour(layer, c); }});
   identify_ = std::make_unique<IdentifyWindow>(window_.Get());
   MapChanged();
   Layout();
@@ -263,9 +264,9 @@ void MapFrame::BuildMenus() {
 }
 
 void MapFrame::BuildToolbar() {
-  toolbar_ = CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS,
-                             0, 0, 0, 0,
-                             window_.Get(), nullptr, GetModuleHandleW(nullptr), nullptr);
+  toolbar_ =
+      CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS,
+                      0, 0, 0, 0, window_.Get(), nullptr, GetModuleHandleW(nullptr), nullptr);
   SendMessageW(toolbar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
   SendMessageW(toolbar_, TB_SETBITMAPSIZE, 0, MAKELPARAM(kGlyphSize, kGlyphSize));
   for (const UINT command : std::initializer_list<UINT>{kToolSelect, kToolEditor, kToolPan, kFit}) {
@@ -773,9 +774,8 @@ void MapFrame::FilesCommand(UINT id) {
 void MapFrame::OpenMap() {
   // The map's changes first, as closing asks about them.
   if (!MayClose()) return;
-  const std::optional<std::filesystem::path> file =
-      AskFileToOpen(window_.Get(), {L"Открыть карту", L"GeoJSON (*.geojson)", L"*.geojson", L"geojson",
-                                    options_.MapFile});
+  const std::optional<std::filesystem::path> file = AskFileToOpen(
+      window_.Get(), {L"Открыть карту", L"GeoJSON (*.geojson)", L"*.geojson", L"geojson", options_.MapFile});
   if (!file) return;
   std::vector<refhost::SharedObject> objects;
   try {

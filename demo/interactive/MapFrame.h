@@ -4,9 +4,8 @@
 // undo, notices the add-on's runs and redraws, saves the map and takes the window's picture.
 #pragma once
 
-#include <windows.h>
-
 #include <commctrl.h>
+#include <windows.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -135,7 +134,7 @@ class MapFrame final : public MapViewOwner {
   AddOnSession* addOn_ = nullptr;
   MapHistory history_;
   ObjectBounds bounds_;
-  refmap::LabelPoints labelPoints_;  // of the map as it is now
+  refmap::LabelPoints labelPoints_;         // of the map as it is now
   std::vector<std::string> layers_;         // in map order
   std::map<std::string, LayerLook> looks_;  // of each layer met so far
   std::vector<LayerLook> layerLooks_;       // those of layers_, in its order

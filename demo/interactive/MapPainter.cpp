@@ -229,7 +229,8 @@ class Painter {
       const auto& shapes = object.Shapes;
       const bool single = shapes.size() == 1 && IsPointSymbol(shapes[0]) && shapes[0].Points->size() == 1;
       std::optional<refmap::PixelPoint> at;  // inside the largest area
-      if (const auto* inside = scene_.LabelPoints ? &scene_.LabelPoints->Of(i, object) : nullptr; inside && *inside)
+      if (const auto* inside = scene_.LabelPoints ? &scene_.LabelPoints->Of(i, object) : nullptr;
+          inside && *inside)
         at = refmap::PixelPoint{view_.ToDevice(**inside).X, view_.ToDevice(**inside).Y};
       candidates.push_back({std::move(*text), box, single, false, at});
     }

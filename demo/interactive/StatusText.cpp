@@ -17,7 +17,8 @@ std::wstring Widened(const char* begin, const char* end) { return std::wstring(b
 // d.ddde±N with at most `decimals` digits after the point, trailing zeros dropped.
 std::wstring Exponent(double value, int decimals) {
   char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, decimals).ptr;
+  const auto end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, decimals).ptr;
   std::string number(text, end);
   const auto e = number.find('e');
   std::string mantissa = number.substr(0, e);

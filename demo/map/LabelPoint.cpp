@@ -59,16 +59,22 @@ double SignedDistance(double x, double y, const std::vector<std::vector<TM2MapPo
 struct Cell {
   double X, Y, Half, Distance, Reach;  // Reach: the farthest inside a point of the cell can be
   Cell(double x, double y, double half, const std::vector<std::vector<TM2MapPoint>>& rings)
-      : X(x), Y(y), Half(half), Distance(SignedDistance(x, y, rings)), Reach(Distance + half * std::sqrt(2.0)) {}
+      : X(x),
+        Y(y),
+        Half(half),
+        Distance(SignedDistance(x, y, rings)),
+        Reach(Distance + half * std::sqrt(2.0)) {}
 };
 
 // Every n-th finite point of each ring, n chosen so that all rings together keep at most
 // kLabelSearchVertices (but a ring at least 3 of its points); rings of fewer than 3 dropped.
 template <class Point, class Keep>
-std::vector<std::vector<TM2MapPoint>> Thinned(const std::vector<const std::vector<Point>*>& rings, Keep keep) {
+std::vector<std::vector<TM2MapPoint>> Thinned(const std::vector<const std::vector<Point>*>& rings,
+                                              Keep keep) {
   std::size_t total = 0;
   for (const auto* ring : rings) total += ring->size();
-  const std::size_t stride = std::max<std::size_t>(1, (total + kLabelSearchVertices - 1) / kLabelSearchVertices);
+  const std::size_t stride =
+      std::max<std::size_t>(1, (total + kLabelSearchVertices - 1) / kLabelSearchVertices);
   std::vector<std::vector<TM2MapPoint>> thinned;
   for (const auto* ring : rings) {
     const std::size_t step = std::max<std::size_t>(1, std::min(stride, ring->size() / 3));
@@ -105,7 +111,8 @@ std::optional<TM2MapPoint> Pole(const std::vector<std::vector<TM2MapPoint>>& rin
   const int columns = std::clamp(static_cast<int>(std::ceil(width / size)), 1, 64);
   const int rows = std::clamp(static_cast<int>(std::ceil(height / size)), 1, 64);
   for (int i = 0; i < columns; ++i)
-    for (int j = 0; j < rows; ++j) queue.emplace(minX + (i + 0.5) * size, minY + (j + 0.5) * size, size / 2, rings);
+    for (int j = 0; j < rows; ++j)
+      queue.emplace(minX + (i + 0.5) * size, minY + (j + 0.5) * size, size / 2, rings);
 
   // The first guesses: the outline's centroid, and the centre of its bounds.
   double cx = 0, cy = 0, weight = 0;
@@ -155,7 +162,8 @@ std::optional<TM2MapPoint> LabelPointOf(const refhost::SharedObject& object) {
   for (std::size_t s = 0; s < shapes.size(); ++s) {
     if (shapes[s].Style != kAreaStyle) continue;
     std::vector<const std::vector<TM2Point>*> polygon{shapes[s].Points.get()};
-    while (s + 1 < shapes.size() && shapes[s + 1].Style == kHoleStyle) polygon.push_back(shapes[++s].Points.get());
+    while (s + 1 < shapes.size() && shapes[s + 1].Style == kHoleStyle)
+      polygon.push_back(shapes[++s].Points.get());
     const auto rings = Thinned(polygon, IsVertex);  // the outline always first
     double area = std::abs(TwiceArea(rings[0]));
     for (std::size_t r = 1; r < rings.size(); ++r) area -= std::abs(TwiceArea(rings[r]));

@@ -334,7 +334,8 @@ void DrawLabels(std::string& svg, const Picture& picture, const Roles& roles, co
     const bool single = shapes.size() == 1 && shapes[0].Style == kPointStyle && shapes[0].Points->size() == 1;
     std::optional<PixelPoint> at;
     if (!roles.Result[i])
-      if (const auto inside = LabelPointOf(picture.Objects[i])) at = PixelPoint{canvas.X(inside->X), canvas.Y(inside->Y)};
+      if (const auto inside = LabelPointOf(picture.Objects[i]))
+        at = PixelPoint{canvas.X(inside->X), canvas.Y(inside->Y)};
     candidates.push_back({std::move(*text), box, single, bool(roles.Result[i]), at});
     objectOf.push_back(i);
   }

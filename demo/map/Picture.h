@@ -117,10 +117,10 @@ struct PlacedLabel {
 };
 
 // Labels thinned so that none lies over another: the first candidates, then the larger before
-// the smaller, each at its At point or else the centre of its box (beside a single point: right, then left), else
-// just above it, else just below it, only where its LabelBox lies wholly inside `area` and
-// overlaps no label placed before it and no box of `keepClear`; at most `maxLabels`, in the
-// order placed. `radius` is that of the point symbols.
+// the smaller, each at its At point or else the centre of its box (beside a single point: right, then left),
+// else just above it, else just below it, only where its LabelBox lies wholly inside `area` and overlaps no
+// label placed before it and no box of `keepClear`; at most `maxLabels`, in the order placed. `radius` is
+// that of the point symbols.
 std::vector<PlacedLabel> PlaceLabels(const std::vector<LabelCandidate>& candidates, const PixelBox& area,
                                      const std::vector<PixelBox>& keepClear, double radius, int maxLabels);
 

@@ -404,13 +404,7 @@ void VillageScenario::ChangeWithToolbarAndClose() {
     window_->BringToFront();
     PressKeys({VK_CONTROL, 'A'});
     window_->ExpectStatus(2, L"Выделено: 11");
-    const std::vector<ToolbarButton> buttons = ToolbarButtons(window_->Process(), window_->Toolbar());
-    // The add-on's buttons come after the program's own; their commands are above 0x1000.
-    const auto addOns = std::find_if(buttons.begin(), buttons.end(),
-                                     [](const ToolbarButton& button) { return button.Command > 0x1000; });
-    Expect(buttons.end() - addOns >= 2, "the add-on's two buttons after the program's own",
-           std::to_string(buttons.end() - addOns) + " of its buttons");
-    Click(CentreOf(addOns->Place));
+    Click(CentreOf(AddOnButtons(window_->Process(), window_->Toolbar()).front().Place));
     const HWND move = WaitForToolWindow(L"Перемещение");
     TypeInto(ChildRightOfLabel(move, L"X", L"Edit"), L"1");
     TypeInto(ChildRightOfLabel(move, L"Y", L"Edit"), L"1");

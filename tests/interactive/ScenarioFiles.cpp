@@ -1,15 +1,15 @@
 // The window's file commands, redo, zoom to the selection, the pan tool and a toolbar button's
 // tooltip, used as a person would: keys, the menu bar, toolbar clicks and the file dialogs.
 #include <windows.h>
-
+// after windows.h
 #include <commctrl.h>
 
 #include <cmath>
 #include <cstddef>
-#include <iterator>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "tests/interactive/Controls.h"
@@ -105,7 +105,8 @@ void VillageScenario::RedoAndSaveToTheMapsFile() {
     PressKeys({VK_CONTROL, 'S'});
     // Written before the title changes: with a dialog in the way the title would keep its *.
     window_->ExpectTitle(L"redone.geojson — refhost");
-    Expect(SizeOf(path) > before, Utf8(path) + " rewritten with the copies, larger than " + std::to_string(before),
+    Expect(SizeOf(path) > before,
+           Utf8(path) + " rewritten with the copies, larger than " + std::to_string(before),
            std::to_string(SizeOf(path)) + " bytes");
   });
 }
@@ -191,7 +192,8 @@ void VillageScenario::PanWithTheTool() {
         "the pan tool's button pressed, the other tools' not", [] { return std::string("another state"); });
     RECT client{};
     GetClientRect(window_->View(), &client);
-    const POINT from{client.right * 3 / 10, client.bottom * 7 / 10}, to{client.right * 6 / 10, client.bottom / 3};
+    const POINT from{client.right * 3 / 10, client.bottom * 7 / 10},
+        to{client.right * 6 / 10, client.bottom / 3};
     const double pixel = window_->Calibrate().PixelSize();
     const MapPoint grabbed = window_->MapPointAt(from);
     const RECT view = window_->ViewOnScreen();

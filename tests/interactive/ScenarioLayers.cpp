@@ -43,8 +43,8 @@ std::vector<MapPoint> Outline(const Area& a) {
   return points;
 }
 
-void ExpectColourAt(const RECT& view, const ViewMapping& mapping, const std::vector<MapPoint>& points, Rgb colour,
-                    bool shown, const std::string& what) {
+void ExpectColourAt(const RECT& view, const ViewMapping& mapping, const std::vector<MapPoint>& points,
+                    Rgb colour, bool shown, const std::string& what) {
   std::string wrong;
   const bool held = HoldsWithin(
       [&] {
@@ -87,13 +87,11 @@ void VillageScenario::CopyIntoChosenLayer() {
     window_->BringToFront();
     // "Файл", "Правка", "Вид", "Инструмент", "Слой"; open; "Слои...", "Слой для новых
     // объектов"; its submenu: "parcels", "roads", "points".
-    UseMenuBar({VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_DOWN, VK_RETURN});
+    UseMenuBar(
+        {VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_DOWN, VK_RETURN});
     Click(fitted_.ToScreen(kInsideParcel1));
     window_->ExpectStatus(2, L"Выделено: 1");
-    const std::vector<ToolbarButton> buttons = ToolbarButtons(window_->Process(), window_->Toolbar());
-    Expect(buttons.size() >= 5, "the add-on's two buttons after the program's three",
-           std::to_string(buttons.size()) + " buttons");
-    Click(CentreOf(buttons[3].Place));
+    Click(CentreOf(AddOnButtons(window_->Process(), window_->Toolbar()).front().Place));
     const HWND move = WaitForToolWindow(L"Перемещение");
     TypeInto(ChildRightOfLabel(move, L"X", L"Edit"), L"290");
     TypeInto(ChildRightOfLabel(move, L"Y", L"Edit"), L"-85");
@@ -120,11 +118,13 @@ void VillageScenario::IdentifyOnClick() {
     const HWND text = RequiredChild(identify, L"Edit");
     const auto expectText = [&](const std::wstring& wanted) {
       WaitUntil([&] { return WithoutCarriageReturns(TextOf(text)) == wanted; },
-                "\"Сведения\" to say \"" + Utf8(wanted) + "\"", [&] { return "\"" + Utf8(TextOf(text)) + "\""; });
+                "\"Сведения\" to say \"" + Utf8(wanted) + "\"",
+                [&] { return "\"" + Utf8(TextOf(text)) + "\""; });
     };
     Click(fitted_.ToScreen(kInsideParcel1));
-    expectText(L"Объект 1\nСлой: parcels\nlabel: Участок 1\ncadastre: 50:21:0010101:101\narea_m2: 6400\n"
-               L"owner: Иванов И. И.\n");
+    expectText(
+        L"Объект 1\nСлой: parcels\nlabel: Участок 1\ncadastre: 50:21:0010101:101\narea_m2: 6400\n"
+        L"owner: Иванов И. И.\n");
     Click(fitted_.ToScreen(kInsideCopy));
     expectText(L"Объект 12\nСлой: points\n(без семантики)\n");
     PressKeys({VK_ESCAPE});
@@ -146,7 +146,8 @@ void VillageScenario::HideAndShowLayer() {
     window_->MapPointAt(fitted_.ToClient(inside[1]));
     window_->ExpectStatus(1, L"");
     ClickButton(parcels);
-    ExpectColourAt(window_->ViewOnScreen(), fitted_, inside, kWhite, false, "the parcels' insides shown again");
+    ExpectColourAt(window_->ViewOnScreen(), fitted_, inside, kWhite, false,
+                   "the parcels' insides shown again");
   });
 }
 
@@ -157,7 +158,8 @@ void VillageScenario::ChangeLayerColour() {
     const HWND dialog = WaitForTopLevel(window_->ProcessId(), "the colour dialog",
                                         [](HWND window) { return ClassOf(window) == L"#32770"; });
     constexpr int kRed = 706, kGreen = 707, kBlue = 708;  // the dialog's boxes of the three
-    for (const auto& [id, value] : {std::pair{kRed, L"200"}, std::pair{kGreen, L"0"}, std::pair{kBlue, L"200"}}) {
+    for (const auto& [id, value] :
+         {std::pair{kRed, L"200"}, std::pair{kGreen, L"0"}, std::pair{kBlue, L"200"}}) {
       const HWND box = GetDlgItem(dialog, id);
       Expect(box != nullptr, "the colour dialog's box " + std::to_string(id), "none");
       TypeInto(box, value);

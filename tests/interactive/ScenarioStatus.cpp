@@ -43,65 +43,70 @@ StatusParts PartsOf(HANDLE process, HWND status) {
 }
 
 std::string Rect(const RECT& r) {
-  return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" + std::to_string(r.right) + ", " +
-         std::to_string(r.bottom) + ")";
+  return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" + std::to_string(r.right) +
+         ", " + std::to_string(r.bottom) + ")";
 }
 
 }  // namespace
 
 void VillageScenario::MaximiseAndRestore() {
-  Step("maximised and restored by the caption's button: the grip at the right edge, the whole map in view", [&] {
-    const HWND frame = window_->Frame();
-    const HWND status = FindWindowExW(frame, nullptr, L"msctls_statusbar32", nullptr);
-    Expect(status != nullptr, "a status bar in the frame", Describe(frame));
-    window_->BringToFront();
-    const ViewMapping before = window_->Calibrate();
-    RECT viewBefore{};
-    GetClientRect(window_->View(), &viewBefore);
-    const auto check = [&](bool maximised) {
-      const char* state = maximised ? "maximised" : "restored";
-      WaitUntil([&] { return (IsZoomed(frame) != FALSE) == maximised; }, std::string("the frame ") + state,
-                [&] { return Describe(frame); });
-      RECT client{}, bar{};
-      WaitUntil(
-          [&] {
-            GetClientRect(frame, &client);
-            GetClientRect(status, &bar);
-            const StatusParts parts = PartsOf(window_->Process(), status);
-            return bar.right == client.right && parts.Count == 4 && parts.Last.right >= bar.right - 24 &&
-                   parts.Last.left < parts.Last.right;
-          },
-          std::string("the status bar as wide as the ") + state + " frame, its last part (the grip's) at its right",
-          [&] {
-            const StatusParts parts = PartsOf(window_->Process(), status);
-            return "a bar of " + std::to_string(bar.right) + " pixels in a client of " +
-                   std::to_string(client.right) + ", " + std::to_string(parts.Count) + " parts, the last at " +
-                   Rect(parts.Last);
-          });
-      // The whole map, which was in view before, still is: the view fitted to it again.
-      const ViewMapping after = window_->Calibrate();
-      RECT view{};
-      GetClientRect(window_->View(), &view);
-      for (const POINT corner : {POINT{0, 0}, POINT{viewBefore.right, viewBefore.bottom}}) {
-        const POINT at = after.ToClient(before.ToMap(corner));
-        Expect(at.x >= -1 && at.y >= -1 && at.x <= view.right + 1 && at.y <= view.bottom + 1,
-               std::string("the map shown before in view ") + state, Describe(before.ToMap(corner)) +
-                   " at (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ")");
-      }
-      const double grown = std::min(double(view.right) / viewBefore.right, double(view.bottom) / viewBefore.bottom);
-      // Fitted again: larger in a larger view, as it was in the view of the first size.
-      const bool fitted = grown > 1.02 ? after.PixelSize() < before.PixelSize() * 0.99
-                                       : std::fabs(after.PixelSize() / before.PixelSize() - 1) < 0.01;
-      Expect(fitted, std::string("the map fitted to the ") + state + " view",
-             "a pixel of " + std::to_string(after.PixelSize()) + " after " + std::to_string(before.PixelSize()));
-      const std::wstring shown = window_->StatusPart(0);
-      Expect(shown.size() <= 2 * 20 + 7, "short coordinates", "\"" + Utf8(shown) + "\"");
-    };
-    Click(MaximiseButton(frame));
-    check(true);
-    Click(MaximiseButton(frame));
-    check(false);
-  });
+  Step("maximised and restored by the caption's button: the grip at the right edge, the whole map in view",
+       [&] {
+         const HWND frame = window_->Frame();
+         const HWND status = FindWindowExW(frame, nullptr, L"msctls_statusbar32", nullptr);
+         Expect(status != nullptr, "a status bar in the frame", Describe(frame));
+         window_->BringToFront();
+         const ViewMapping before = window_->Calibrate();
+         RECT viewBefore{};
+         GetClientRect(window_->View(), &viewBefore);
+         const auto check = [&](bool maximised) {
+           const char* state = maximised ? "maximised" : "restored";
+           WaitUntil([&] { return (IsZoomed(frame) != FALSE) == maximised; },
+                     std::string("the frame ") + state, [&] { return Describe(frame); });
+           RECT client{}, bar{};
+           WaitUntil(
+               [&] {
+                 GetClientRect(frame, &client);
+                 GetClientRect(status, &bar);
+                 const StatusParts parts = PartsOf(window_->Process(), status);
+                 return bar.right == client.right && parts.Count == 4 && parts.Last.right >= bar.right - 24 &&
+                        parts.Last.left < parts.Last.right;
+               },
+               std::string("the status bar as wide as the ") + state +
+                   " frame, its last part (the grip's) at its right",
+               [&] {
+                 const StatusParts parts = PartsOf(window_->Process(), status);
+                 return "a bar of " + std::to_string(bar.right) + " pixels in a client of " +
+                        std::to_string(client.right) + ", " + std::to_string(parts.Count) +
+                        " parts, the last at " + Rect(parts.Last);
+               });
+           // The whole map, which was in view before, still is: the view fitted to it again.
+           const ViewMapping after = window_->Calibrate();
+           RECT view{};
+           GetClientRect(window_->View(), &view);
+           for (const POINT corner : {POINT{0, 0}, POINT{viewBefore.right, viewBefore.bottom}}) {
+             const POINT at = after.ToClient(before.ToMap(corner));
+             Expect(at.x >= -1 && at.y >= -1 && at.x <= view.right + 1 && at.y <= view.bottom + 1,
+                    std::string("the map shown before in view ") + state,
+                    Describe(before.ToMap(corner)) + " at (" + std::to_string(at.x) + ", " +
+                        std::to_string(at.y) + ")");
+           }
+           const double grown =
+               std::min(double(view.right) / viewBefore.right, double(view.bottom) / viewBefore.bottom);
+           // Fitted again: larger in a larger view, as it was in the view of the first size.
+           const bool fitted = grown > 1.02 ? after.PixelSize() < before.PixelSize() * 0.99
+                                            : std::fabs(after.PixelSize() / before.PixelSize() - 1) < 0.01;
+           Expect(fitted, std::string("the map fitted to the ") + state + " view",
+                  "a pixel of " + std::to_string(after.PixelSize()) + " after " +
+                      std::to_string(before.PixelSize()));
+           const std::wstring shown = window_->StatusPart(0);
+           Expect(shown.size() <= 2 * 20 + 7, "short coordinates", "\"" + Utf8(shown) + "\"");
+         };
+         Click(MaximiseButton(frame));
+         check(true);
+         Click(MaximiseButton(frame));
+         check(false);
+       });
 }
 
 }  // namespace driver

@@ -56,7 +56,7 @@ bool Above(HWND upper, HWND lower) {
 
 void SelectTool(const MapWindow& window, int button) {
   const std::vector<ToolbarButton> buttons = ToolbarButtons(window.Process(), window.Toolbar());
-  Expect(buttons.size() >= 5, "the toolbar's buttons: two tools, the whole map, the add-on's two",
+  Expect(buttons.size() >= 6, "the toolbar's buttons: three tools, the whole map, the add-on's two",
          std::to_string(buttons.size()) + " buttons");
   Click(CentreOf(buttons[button].Place));
   WaitUntil([&] { return ToolbarButtons(window.Process(), window.Toolbar())[button].Checked; },
@@ -113,7 +113,7 @@ HWND ToolWindowScenario::WaitForToolWindow(const std::wstring& caption) {
 HWND ToolWindowScenario::OpenMoveFromMenuBar() {
   window_->BringToFront();
   // "Правка" → "Операции с объектом" → "Перемещение", as in the window's own scenario.
-  UseMenuBar({VK_RIGHT, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_RETURN});
+  UseMenuBar({VK_RIGHT, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_RETURN});
   return WaitForToolWindow(L"Перемещение");
 }
 
@@ -238,9 +238,7 @@ void ToolWindowScenario::RunPicture() {
   });
   HWND move = nullptr;
   Step("the toolbar's \"Перемещение\" opens over the selection, with (5, -2.5) typed", [&] {
-    const std::vector<ToolbarButton> buttons = ToolbarButtons(window_->Process(), window_->Toolbar());
-    Expect(buttons.size() >= 5, "the add-on's two buttons", std::to_string(buttons.size()) + " buttons");
-    Click(CentreOf(buttons[3].Place));
+    Click(CentreOf(AddOnButtons(window_->Process(), window_->Toolbar()).front().Place));
     move = WaitForToolWindow(L"Перемещение");
     TypeInto(ChildRightOfLabel(move, L"X", L"Edit"), L"5");
     TypeInto(ChildRightOfLabel(move, L"Y", L"Edit"), LocalisedNumber(L"-2.5", decimal_));

@@ -189,6 +189,14 @@ std::vector<ToolbarButton> ToolbarButtons(HANDLE process, HWND toolbar) {
   return buttons;
 }
 
+std::vector<ToolbarButton> AddOnButtons(HANDLE process, HWND toolbar) {
+  std::vector<ToolbarButton> buttons = ToolbarButtons(process, toolbar);
+  std::erase_if(buttons, [](const ToolbarButton& button) { return button.Command <= 0x1000; });
+  Expect(buttons.size() >= 2, "the add-on's two buttons after the program's own",
+         std::to_string(buttons.size()) + " of its buttons");
+  return buttons;
+}
+
 MessageBoxSeen WaitForMessageBox(DWORD processId, const std::wstring& caption) {
   const HWND box = WaitForTopLevel(processId, "a message box \"" + Utf8(caption) + "\"", [&](HWND window) {
     return ClassOf(window) == L"#32770" && TextOf(window) == caption && GetDlgItem(window, 0xFFFF);

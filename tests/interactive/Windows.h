@@ -66,6 +66,9 @@ struct ToolbarButton {
 };
 // The toolbar's buttons in their order, separators left out.
 std::vector<ToolbarButton> ToolbarButtons(HANDLE process, HWND toolbar);
+// The add-on's buttons, which come after the program's own: their commands are above 0x1000.
+// Fails the step unless there are its two, "Перемещение" and "Поворот".
+std::vector<ToolbarButton> AddOnButtons(HANDLE process, HWND toolbar);
 
 // A message box as a person sees it: its caption, its text and its buttons.
 struct MessageBoxSeen {

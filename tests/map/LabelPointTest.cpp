@@ -41,7 +41,9 @@ struct Case {
 
 TEST(LabelPoint, LiesInsideAsFarFromTheOutlineAsAnyPoint) {
   const std::vector<Case> cases = {
-      {"C, its box's centre in the gap", {{{0, 0}, {10, 0}, {10, 2}, {2, 2}, {2, 8}, {10, 8}, {10, 10}, {0, 10}}}, 1},
+      {"C, its box's centre in the gap",
+       {{{0, 0}, {10, 0}, {10, 2}, {2, 2}, {2, 8}, {10, 8}, {10, 10}, {0, 10}}},
+       1},
       {"U upside down", {{{0, 0}, {3, 0}, {3, 7}, {7, 7}, {7, 0}, {10, 0}, {10, 10}, {0, 10}}}, 1.5},
       {"L", {{{0, 0}, {10, 0}, {10, 2}, {2, 2}, {2, 10}, {0, 10}}}, 1},
       {"a ring whose centre is its hole",
@@ -106,7 +108,8 @@ TEST(LabelPoint, AMillionPointsSearchedOnAFewOfThem) {
   Ring c;
   for (std::size_t k = 0; k < corners.size(); ++k) {
     const TM2MapPoint a = corners[k], b = corners[(k + 1) % corners.size()];
-    for (int i = 0; i < 125'000; ++i) c.push_back({a.X + (b.X - a.X) * i / 125'000, a.Y + (b.Y - a.Y) * i / 125'000});
+    for (int i = 0; i < 125'000; ++i)
+      c.push_back({a.X + (b.X - a.X) * i / 125'000, a.Y + (b.Y - a.Y) * i / 125'000});
   }
   const auto pole = PoleOfInaccessibility({c});
   ASSERT_TRUE(pole);
@@ -123,13 +126,15 @@ TEST(LabelPoint, AnObjectIsLabelledInsideItsLargestAreaWithItsHoles) {
   const Ring big = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
   const Ring hole = {{0.5, 0.5}, {9.5, 0.5}, {9.5, 9.5}, {0.5, 9.5}};  // leaves 19 of the largest box
   const Ring island = {{20, 0}, {25, 0}, {25, 5}, {20, 5}};
-  refhost::SharedObject object{"1", "land", {Shape(big, "area"), Shape(hole, "hole"), Shape(island, "area")}, {}};
+  refhost::SharedObject object{
+      "1", "land", {Shape(big, "area"), Shape(hole, "hole"), Shape(island, "area")}, {}};
   const auto point = LabelPointOf(object);
   ASSERT_TRUE(point);
   EXPECT_GT(point->X, 19) << "the band round the hole encloses less than the island";
   EXPECT_GT(SignedDistance({island}, *point), 2.4);
 
-  object.Shapes = {Shape(island, "area"), Shape(big, "area"), Shape({{3, 3}, {7, 3}, {7, 7}, {3, 7}}, "hole")};
+  object.Shapes = {Shape(island, "area"), Shape(big, "area"),
+                   Shape({{3, 3}, {7, 3}, {7, 7}, {3, 7}}, "hole")};
   const auto ring = LabelPointOf(object);
   ASSERT_TRUE(ring);
   EXPECT_GE(SignedDistance({big, {{3, 3}, {7, 3}, {7, 7}, {3, 7}}}, *ring), 1.4) << "around the hole";

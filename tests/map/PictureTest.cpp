@@ -341,10 +341,11 @@ TEST(Svg, AnAreaIsLabelledInsideItWhereItsBoxsMiddleIsNot) {
                 Point(100, 100), Point(0, 100)},
                "area"}},
              {{"label", R"("C")"}}),
-      Object("l", "land",
-             {{{Point(200, 0), Point(300, 0), Point(300, 20), Point(220, 20), Point(220, 100), Point(200, 100)},
-               "area"}},
-             {{"label", R"("L")"}})};
+      Object(
+          "l", "land",
+          {{{Point(200, 0), Point(300, 0), Point(300, 20), Point(220, 20), Point(220, 100), Point(200, 100)},
+            "area"}},
+          {{"label", R"("L")"}})};
   const std::vector<DrawnLabel> labels = LabelsOf(DrawSvg(picture, Frame{0, 0, 300, 100}, 600));
   ASSERT_EQ(labels.size(), 2u);
   for (const DrawnLabel& label : labels) {

@@ -42,7 +42,7 @@ TEST(StatusText, CoordinatesAtTheScale) {
       {1e15, 0.45, L"1e+15"},
       {999999999999.25, 0.01, L"999999999999.250"},
       {123456789012345.6, 0.001, L"123456789012345.59"},  // 17 digits at most, as a double holds
-      {7, nan, L"7.000"},                                   // no scale: 3 decimals
+      {7, nan, L"7.000"},                                 // no scale: 3 decimals
       {inf, 1, L"∞"},
       {-inf, 1, L"-∞"},
       {nan, 1, L"—"},
