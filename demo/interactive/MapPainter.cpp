@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "demo/map/GeoJson.h"
 #include "demo/map/Picture.h"
@@ -26,6 +27,31 @@ constexpr int kSelectedWidth = 3;
 // Pixel coordinates are kept within this far of the view: GDI's arithmetic stays exact, and
 // what is cut off lies far outside the window.
 constexpr double kFarPixel = 30000;
+
+// std::lround of a value within kFarPixel, inline: half-way cases away from zero, as lround.
+// (x - trunc(x) is exact for such values.)
+LONG Rounded(double x) {
+  LONG whole = static_cast<LONG>(x);
+  const double fraction = x - whole;
+  if (fraction >= 0.5)
+    ++whole;
+  else if (fraction <= -0.5)
+    --whole;
+  return whole;
+}
+
+// Pieces of this many points at most for a wide pen: a system may widen a polyline as one
+// region made up segment by segment, at a cost that grows with the square of its length. With
+// round caps and joins (the pens' default) the pieces cover the pixels of the whole.
+constexpr int kWidePiece = 32;
+
+static_assert(sizeof(PixelPoint) == sizeof(POINT) && offsetof(POINT, y) == offsetof(PixelPoint, y));
+const POINT* Gdi(const PixelPoint* points) { return reinterpret_cast<const POINT*>(points); }
+
+void WidePolyline(HDC dc, const PixelPoint* points, int count) {
+  for (int start = 0; start < count - 1; start += kWidePiece - 1)
+    Polyline(dc, Gdi(points) + start, std::min(kWidePiece, count - start));
+}
 
 // A GDI object selected into the context for the length of a scope.
 class Selected {
@@ -58,21 +84,36 @@ class Pixels {
     const double x = (point.X - originX_) * inverse_;
     const double y = (originY_ - point.Y) * inverse_;
     if (!std::isfinite(x) || !std::isfinite(y)) return false;
-    pixel = {static_cast<LONG>(std::lround(std::clamp(x, -kFarPixel, kFarPixel))),
-             static_cast<LONG>(std::lround(std::clamp(y, -kFarPixel, kFarPixel)))};
+    pixel = {Rounded(std::clamp(x, -kFarPixel, kFarPixel)), Rounded(std::clamp(y, -kFarPixel, kFarPixel))};
     return true;
   }
 
-  // The shape's vertices appended as pixels, consecutive ones in one pixel once (the last
-  // vertex lies in the pixel kept); the number appended.
-  int AppendPath(const std::vector<TM2Point>& points, std::vector<POINT>& out) const {
+  // The shape's vertices appended as pixels, thinned to what a pixel can show: a vertex in
+  // the pixel last kept or in one of its eight neighbours is left out, but for the shape's last
+  // vertex, which replaces a kept neighbour. The path so drawn stays within a pixel and a half
+  // of the shape's, and a ragged outline of many vertices a pixel costs a few. The number
+  // appended.
+  int AppendPath(const std::vector<TM2Point>& points, std::vector<PixelPoint>& out) const {
     const std::size_t start = out.size();
     POINT pixel{};
+    bool thinned = false;  // the last vertex taken was left out
+    PixelPoint last{};
     for (const TM2Point& point : points) {
       if (!IsVertex(point) || !Of(point, pixel)) continue;
-      if (out.size() > start && out.back().x == pixel.x && out.back().y == pixel.y) continue;
-      out.push_back(pixel);
+      last = {pixel.x, pixel.y};
+      if (out.size() > start) {
+        const PixelPoint& kept = out.back();
+        const LONG dx = pixel.x - kept.x;
+        const LONG dy = pixel.y - kept.y;
+        if (dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) {
+          thinned = dx != 0 || dy != 0;
+          continue;
+        }
+      }
+      thinned = false;
+      out.push_back(last);
     }
+    if (thinned) out.push_back(last);
     return static_cast<int>(out.size() - start);
   }
 
@@ -118,8 +159,9 @@ class Palette {
 
 class Painter {
  public:
-  Painter(HDC dc, const ViewGeometry& view, const MapScene& scene)
-      : dc_(dc), view_(view), scene_(scene), pixels_(view), palette_(scene.Layers.size(), scene.Looks) {
+  Painter(HDC dc, const ViewGeometry& view, const MapScene& scene, DrawCache& cache)
+      : dc_(dc), view_(view), scene_(scene), cache_(cache), pixels_(view), palette_(scene.Layers.size(), scene.Looks) {
+    cache_.Trim(scene.Objects.size());
     const refmap::Frame visible = view.Visible();
     const double margin = 8 * view.Transform().Scale;  // point symbols and wide pens reach out
     visible_ = {visible.MinX - margin, visible.MinY - margin, visible.MaxX + margin, visible.MaxY + margin};
@@ -131,20 +173,26 @@ class Painter {
 
   void Paint() {
     SetPolyFillMode(dc_, ALTERNATE);
-    for (std::size_t i = 0; i < scene_.Objects.size(); ++i)
-      if (Shown(i)) Areas(i, palette_.Outline(layerOf_[i]), palette_.Fill(layerOf_[i]));
-    for (std::size_t i = 0; i < scene_.Objects.size(); ++i)
-      if (Shown(i)) Lines(i, palette_.Line(layerOf_[i]));
     std::vector<bool> selected(scene_.Objects.size());
+    for (const std::size_t i : scene_.Selected)
+      if (i < scene_.Objects.size()) selected[i] = true;
+    // A selected object is drawn only with the selection's look: its fill, wider pen and
+    // place on top cover all that its layer's look would draw.
+    for (std::size_t i = 0; i < scene_.Objects.size(); ++i)
+      if (!selected[i] && Shown(i)) Areas(i, palette_.Outline(layerOf_[i]), palette_.Fill(layerOf_[i]));
+    for (std::size_t i = 0; i < scene_.Objects.size(); ++i)
+      if (!selected[i] && Shown(i)) Lines(i, palette_.Line(layerOf_[i]));
     for (const std::size_t i : scene_.Selected) {
-      if (i >= scene_.Objects.size() || !Shown(i)) continue;
-      selected[i] = true;
-      Areas(i, palette_.SelectedPen.Get(), palette_.SelectedFill.Get());
+      if (i >= scene_.Objects.size() || !Shown(i)) {
+        if (i < scene_.Objects.size()) selected[i] = false;
+        continue;
+      }
+      Areas(i, palette_.SelectedPen.Get(), palette_.SelectedFill.Get(), true);
       Lines(i, palette_.SelectedPen.Get());
     }
     for (const std::size_t i : scene_.LastRun) {
       if (i >= scene_.Objects.size() || !Shown(i)) continue;
-      Areas(i, palette_.LastRunPen.Get(), static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
+      Areas(i, palette_.LastRunPen.Get(), static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)), true);
       Lines(i, palette_.LastRunPen.Get());
     }
     // The points and the labels over the selection, so that a selected area hides neither the
@@ -169,31 +217,60 @@ class Painter {
            bounds->MinY <= visible_.MaxY && visible_.MinY <= bounds->MaxY;
   }
 
-  void Areas(std::size_t i, HPEN pen, HBRUSH fill) {
-    path_.clear();
-    counts_.clear();
-    for (const SharedShape& shape : scene_.Objects[i].Shapes) {
-      if (!IsArea(shape)) continue;
-      const int count = pixels_.AppendPath(*shape.Points, path_);
-      if (count >= 2)
-        counts_.push_back(count);
-      else
-        path_.resize(path_.size() - static_cast<std::size_t>(count));
+  // The object's paths at this frame's transform, made once for all its passes and kept for
+  // the next frames at the same transform.
+  const ObjectPaths& Paths(std::size_t i) {
+    return cache_.Paths(i, scene_.Objects[i], view_.Transform(), [&](ObjectPaths& paths) {
+      for (const SharedShape& shape : scene_.Objects[i].Shapes) {
+        if (IsPointSymbol(shape)) continue;
+        if (IsArea(shape)) {
+          const int count = pixels_.AppendPath(*shape.Points, paths.Area);
+          if (count >= 2)
+            paths.AreaCounts.push_back(count);
+          else
+            paths.Area.resize(paths.Area.size() - static_cast<std::size_t>(count));
+        } else {
+          std::vector<PixelPoint> line;
+          if (pixels_.AppendPath(*shape.Points, line) >= 2) paths.Lines.push_back(std::move(line));
+        }
+      }
+    });
+  }
+
+  void Areas(std::size_t i, HPEN pen, HBRUSH fill, bool wide = false) {
+    const ObjectPaths& paths = Paths(i);
+    if (paths.AreaCounts.empty()) return;
+    const POINT* area = Gdi(paths.Area.data());
+    const int rings = static_cast<int>(paths.AreaCounts.size());
+    if (!wide) {
+      const Selected usingPen(dc_, pen);
+      const Selected usingBrush(dc_, fill);
+      PolyPolygon(dc_, area, paths.AreaCounts.data(), rings);
+      return;
     }
-    if (counts_.empty()) return;
+    // Filled without a pen (a pixel short on the right and below, under the wide outline),
+    // then each ring's outline closed and drawn in pieces.
+    if (fill != GetStockObject(NULL_BRUSH)) {
+      const Selected usingPen(dc_, GetStockObject(NULL_PEN));
+      const Selected usingBrush(dc_, fill);
+      PolyPolygon(dc_, area, paths.AreaCounts.data(), rings);
+    }
     const Selected usingPen(dc_, pen);
-    const Selected usingBrush(dc_, fill);
-    PolyPolygon(dc_, path_.data(), counts_.data(), static_cast<int>(counts_.size()));
+    std::size_t at = 0;
+    for (const int count : paths.AreaCounts) {
+      ring_.assign(paths.Area.begin() + static_cast<std::ptrdiff_t>(at),
+                   paths.Area.begin() + static_cast<std::ptrdiff_t>(at + static_cast<std::size_t>(count)));
+      if (ring_.front().x != ring_.back().x || ring_.front().y != ring_.back().y) ring_.push_back(ring_.front());
+      WidePolyline(dc_, ring_.data(), static_cast<int>(ring_.size()));
+      at += static_cast<std::size_t>(count);
+    }
   }
 
   void Lines(std::size_t i, HPEN pen) {
+    const ObjectPaths& paths = Paths(i);
+    if (paths.Lines.empty()) return;
     const Selected usingPen(dc_, pen);
-    for (const SharedShape& shape : scene_.Objects[i].Shapes) {
-      if (IsArea(shape) || IsPointSymbol(shape)) continue;
-      path_.clear();
-      const int count = pixels_.AppendPath(*shape.Points, path_);
-      if (count >= 2) Polyline(dc_, path_.data(), count);
-    }
+    for (const std::vector<PixelPoint>& line : paths.Lines) WidePolyline(dc_, line.data(), static_cast<int>(line.size()));
   }
 
   void Points(std::size_t i, HPEN pen, HBRUSH fill) {
@@ -262,7 +339,7 @@ class Painter {
       path_.clear();
       const int count = pixels_.AppendPath(contour, path_);
       if (count >= 2) {
-        Polyline(dc_, path_.data(), count);
+        WidePolyline(dc_, path_.data(), count);
         continue;
       }
       POINT pixel{};
@@ -271,7 +348,12 @@ class Painter {
     }
   }
 
-  static std::optional<refmap::Frame> LargestShape(const SharedObject& object) {
+  // The frame of the object's largest shape, kept with the object's other cached paths.
+  std::optional<refmap::Frame> LargestShape(const SharedObject& object) {
+    return cache_.Largest(static_cast<std::size_t>(&object - scene_.Objects.data()), object, &FindLargestShape);
+  }
+
+  static std::optional<refmap::Frame> FindLargestShape(const SharedObject& object) {
     std::optional<refmap::Frame> largest;
     const auto area = [](const refmap::Frame& f) { return (f.MaxX - f.MinX) * (f.MaxY - f.MinY); };
     for (const SharedShape& shape : object.Shapes) {
@@ -291,12 +373,12 @@ class Painter {
   HDC dc_;
   const ViewGeometry& view_;
   const MapScene& scene_;
+  DrawCache& cache_;
   Pixels pixels_;
   Palette palette_;
   refmap::Frame visible_;
   std::vector<std::size_t> layerOf_;
-  std::vector<POINT> path_;
-  std::vector<INT> counts_;
+  std::vector<PixelPoint> path_, ring_;
 };
 
 }  // namespace
@@ -316,10 +398,17 @@ COLORREF FillOf(COLORREF colour) {
   return RGB(light(GetRValue(colour)), light(GetGValue(colour)), light(GetBValue(colour)));
 }
 
-void PaintMap(HDC dc, const ViewGeometry& view, const MapScene& scene) {
+void PaintMap(HDC dc, const ViewGeometry& view, const MapScene& scene, DrawCache& cache) {
   const RECT all{0, 0, view.Width(), view.Height()};
   FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  Painter(dc, view, scene).Paint();
+  Painter(dc, view, scene, cache).Paint();
+}
+
+void PaintMap(HDC dc, const ViewGeometry& view, const MapScene& scene) {
+  // One map window at a time: its frames share the cache. Entries are checked against the
+  // objects they are used for, so another scene finds none of its own there, never a wrong one.
+  static DrawCache cache;
+  PaintMap(dc, view, scene, cache);
 }
 
 }  // namespace demo

@@ -3,8 +3,10 @@
 // left open, lines, point symbols; the labels, thinned as in the program's pictures; the
 // selection on top, then what the add-on's last run changed or made, outlined; the add-on's
 // marked contours on top of all. Objects wholly outside the
-// view are skipped, and of consecutive points in one pixel only the first is drawn (and the
-// last), so that a map of millions of points draws at the pace of what can be seen.
+// view are skipped, and a shape's points are thinned to what a pixel shows (a point in or
+// next to the pixel last drawn is left out), so that a map of millions of points draws at the
+// pace of what can be seen; wide pens draw long paths in pieces. Each object's paths at the
+// view's transform are kept for the next frame (DrawCache.h).
 #pragma once
 
 #include <windows.h>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/interactive/DrawCache.h"
 #include "demo/interactive/HitTest.h"
 #include "demo/interactive/ViewGeometry.h"
 #include "demo/map/LabelPoint.h"
@@ -54,6 +57,9 @@ struct MapScene {
   refmap::LabelPoints* LabelPoints = nullptr;
 };
 
+// Draws the scene; what `cache` keeps of earlier frames is used where still valid (see
+// DrawCache.h). Without a cache, the program's own one.
+void PaintMap(HDC dc, const ViewGeometry& view, const MapScene& scene, DrawCache& cache);
 void PaintMap(HDC dc, const ViewGeometry& view, const MapScene& scene);
 
 }  // namespace demo

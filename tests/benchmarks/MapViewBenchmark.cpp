@@ -44,7 +44,8 @@ constexpr double kPi = 3.14159265358979323846;
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // The map as GeoJSON: object k a ring about a centre on a 25 x 10 grid, its radius wavering so
-// that neighbours overlap and the outline is as ragged as a coastline; every fifth a line.
+// that neighbours overlap and the outline is as ragged as a coastline (the finer a wave, the
+// lower); every fifth a line.
 std::string SyntheticMap() {
   std::string text = "{\"type\":\"FeatureCollection\",\"features\":[\n";
   char number[64];
@@ -60,7 +61,7 @@ std::string SyntheticMap() {
     const int ring = hole ? kPointsPerObject - 800 : kPointsPerObject;
     for (int i = 0; i < ring; ++i) {
       const double a = 2 * kPi * i / (ring - 1);
-      const double r = 7 + 0.6 * std::sin(37 * a + k) + 0.15 * std::sin(911 * a);
+      const double r = 7 + 0.6 * std::sin(37 * a + k) + 0.1 * std::sin(173 * a) + 0.02 * std::sin(911 * a);
       std::snprintf(number, sizeof number, "%s[%.6f,%.6f]", i ? "," : "", cx + r * std::cos(a),
                     cy + r * std::sin(a));
       text += number;
