@@ -8,7 +8,8 @@ bool DrawCache::Matches(const Entry& entry, const refhost::SharedObject& object)
     const Source& source = entry.Sources[i];
     const refhost::SharedShape& shape = object.Shapes[i];
     // An expired vector's address may be a new vector's: the weak pointer tells them apart.
-    if (source.Points != shape.Points.get() || source.Alive.expired() || source.Style != shape.Style) return false;
+    if (source.Points != shape.Points.get() || source.Alive.expired() || source.Style != shape.Style)
+      return false;
   }
   return true;
 }

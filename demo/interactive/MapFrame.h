@@ -4,8 +4,9 @@
 // undo, notices the add-on's runs and redraws, saves the map and takes the window's picture.
 #pragma once
 
-#include <commctrl.h>
 #include <windows.h>
+// after windows.h
+#include <commctrl.h>
 
 #include <cstdint>
 #include <filesystem>

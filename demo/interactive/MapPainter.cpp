@@ -160,7 +160,12 @@ class Palette {
 class Painter {
  public:
   Painter(HDC dc, const ViewGeometry& view, const MapScene& scene, DrawCache& cache)
-      : dc_(dc), view_(view), scene_(scene), cache_(cache), pixels_(view), palette_(scene.Layers.size(), scene.Looks) {
+      : dc_(dc),
+        view_(view),
+        scene_(scene),
+        cache_(cache),
+        pixels_(view),
+        palette_(scene.Layers.size(), scene.Looks) {
     cache_.Trim(scene.Objects.size());
     const refmap::Frame visible = view.Visible();
     const double margin = 8 * view.Transform().Scale;  // point symbols and wide pens reach out
@@ -260,7 +265,8 @@ class Painter {
     for (const int count : paths.AreaCounts) {
       ring_.assign(paths.Area.begin() + static_cast<std::ptrdiff_t>(at),
                    paths.Area.begin() + static_cast<std::ptrdiff_t>(at + static_cast<std::size_t>(count)));
-      if (ring_.front().x != ring_.back().x || ring_.front().y != ring_.back().y) ring_.push_back(ring_.front());
+      if (ring_.front().x != ring_.back().x || ring_.front().y != ring_.back().y)
+        ring_.push_back(ring_.front());
       WidePolyline(dc_, ring_.data(), static_cast<int>(ring_.size()));
       at += static_cast<std::size_t>(count);
     }
@@ -270,7 +276,8 @@ class Painter {
     const ObjectPaths& paths = Paths(i);
     if (paths.Lines.empty()) return;
     const Selected usingPen(dc_, pen);
-    for (const std::vector<PixelPoint>& line : paths.Lines) WidePolyline(dc_, line.data(), static_cast<int>(line.size()));
+    for (const std::vector<PixelPoint>& line : paths.Lines)
+      WidePolyline(dc_, line.data(), static_cast<int>(line.size()));
   }
 
   void Points(std::size_t i, HPEN pen, HBRUSH fill) {
@@ -350,7 +357,8 @@ class Painter {
 
   // The frame of the object's largest shape, kept with the object's other cached paths.
   std::optional<refmap::Frame> LargestShape(const SharedObject& object) {
-    return cache_.Largest(static_cast<std::size_t>(&object - scene_.Objects.data()), object, &FindLargestShape);
+    return cache_.Largest(static_cast<std::size_t>(&object - scene_.Objects.data()), object,
+                          &FindLargestShape);
   }
 
   static std::optional<refmap::Frame> FindLargestShape(const SharedObject& object) {

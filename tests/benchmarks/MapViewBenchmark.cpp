@@ -90,7 +90,8 @@ class Owner final : public demo::MapViewOwner {
     bounds_ = demo::BoundsOfObjects(objects_);
     layers_.clear();
     for (const auto& object : objects_)
-      if (std::find(layers_.begin(), layers_.end(), object.Layer) == layers_.end()) layers_.push_back(object.Layer);
+      if (std::find(layers_.begin(), layers_.end(), object.Layer) == layers_.end())
+        layers_.push_back(object.Layer);
     looks_ = demo::DefaultLooks(layers_.size());
   }
   const std::vector<refhost::SharedObject>& Objects() const { return objects_; }
@@ -176,7 +177,9 @@ int main(int argc, char** argv) {
     }
     refhost::Host host;
     std::vector<Row> rows;
-    const auto wanted = [&](const char* name) { return name && std::string(name).find(only) != std::string::npos; };
+    const auto wanted = [&](const char* name) {
+      return name && std::string(name).find(only) != std::string::npos;
+    };
 
     const auto readFile = [&](refhost::Host& into) {
       std::ifstream in(file, std::ios::binary);
@@ -192,9 +195,9 @@ int main(int argc, char** argv) {
     frameClass.hInstance = GetModuleHandleW(nullptr);
     frameClass.lpszClassName = L"M2MapViewBenchmark";
     RegisterClassW(&frameClass);
-    const platform::TWindowHandle frame(CreateWindowExW(0, L"M2MapViewBenchmark", L"map view", WS_POPUP | WS_VISIBLE,
-                                                        0, 0, kWidth, kHeight, nullptr, nullptr,
-                                                        GetModuleHandleW(nullptr), nullptr));
+    const platform::TWindowHandle frame(CreateWindowExW(0, L"M2MapViewBenchmark", L"map view",
+                                                        WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
+                                                        nullptr, GetModuleHandleW(nullptr), nullptr));
     Owner owner(host.SharedObjects());
     demo::MapViewWindow view(frame.Get(), owner);
     MoveWindow(view.Handle(), 0, 0, kWidth, kHeight, TRUE);
@@ -257,19 +260,23 @@ int main(int argc, char** argv) {
     owner.SetObjects(original);
     repaint();
     measure("selection change", none, [&](int r) {
-      owner.Selected = {static_cast<std::size_t>(r * 17 % kObjects), static_cast<std::size_t>(r * 29 % kObjects)};
+      owner.Selected = {static_cast<std::size_t>(r * 17 % kObjects),
+                        static_cast<std::size_t>(r * 29 % kObjects)};
       repaint();
     });
-    measure("selection of all", [&](int) { owner.Selected.clear(), repaint(); }, [&](int) {
-      selectAll();
-      repaint();
-    });
+    measure(
+        "selection of all", [&](int) { owner.Selected.clear(), repaint(); },
+        [&](int) {
+          selectAll();
+          repaint();
+        });
     owner.Selected.clear();
     measure("open the file", none, [&](int) {
       refhost::Host fresh;
       readFile(fresh);
     });
-    const std::filesystem::path saved = std::filesystem::temp_directory_path() / "map_view_benchmark_saved.geojson";
+    const std::filesystem::path saved =
+        std::filesystem::temp_directory_path() / "map_view_benchmark_saved.geojson";
     measure("save the file", none, [&](int) {
       std::ofstream out(saved, std::ios::binary);
       refmap::WriteGeoJson(host, out);

@@ -1,13 +1,14 @@
-#include "demo/interactive/DrawCache.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "demo/interactive/DrawCache.h"
+
 namespace demo {
 namespace {
 
-refhost::SharedObject ObjectOf(std::shared_ptr<const std::vector<TM2Point>> points, std::string style = "area") {
+refhost::SharedObject ObjectOf(std::shared_ptr<const std::vector<TM2Point>> points,
+                               std::string style = "area") {
   return {"1", "L", {{std::move(points), std::move(style)}}, std::make_shared<refhost::Attributes>()};
 }
 
@@ -21,7 +22,8 @@ struct Counting {
 };
 
 TEST(DrawCacheTest, KeptOnlyForTheSameShapesAndTransform) {
-  auto points = std::make_shared<const std::vector<TM2Point>>(std::vector<TM2Point>{{1, 0, 0, {}}, {1, 1, 1, {}}});
+  auto points =
+      std::make_shared<const std::vector<TM2Point>>(std::vector<TM2Point>{{1, 0, 0, {}}, {1, 1, 1, {}}});
   const refhost::SharedObject object = ObjectOf(points);
   const refhost::ViewTransform at{0, 0, 1};
   DrawCache cache;
@@ -39,11 +41,13 @@ TEST(DrawCacheTest, KeptOnlyForTheSameShapesAndTransform) {
       {"a zoom", object, {0, 0, 2}},
       {"points replaced by equal ones", ObjectOf(std::make_shared<const std::vector<TM2Point>>(*points)), at},
       {"another style", ObjectOf(points, "line"), at},
-      {"a shape more", [&] {
+      {"a shape more",
+       [&] {
          refhost::SharedObject more = object;
          more.Shapes.push_back(object.Shapes[0]);
          return more;
-       }(), at},
+       }(),
+       at},
   };
   for (const Case& c : cases) {
     const int before = count.Made;
@@ -69,7 +73,10 @@ TEST(DrawCacheTest, AFreedVectorAtTheSameAddressIsNotTakenForTheOld) {
   EXPECT_EQ(count.Made, 2);
   std::optional<refmap::Frame> found = refmap::Frame{0, 0, 1, 1};
   int finds = 0;
-  const auto find = [&](const refhost::SharedObject&) { ++finds; return found; };
+  const auto find = [&](const refhost::SharedObject&) {
+    ++finds;
+    return found;
+  };
   cache.Largest(0, ObjectOf(again), find);
   cache.Largest(0, ObjectOf(again), find);
   EXPECT_EQ(finds, 1);
