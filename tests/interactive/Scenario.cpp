@@ -13,6 +13,7 @@
 #include "tests/interactive/Input.h"
 #include "tests/interactive/Menus.h"
 #include "tests/interactive/Screen.h"
+#include "tests/interactive/Steps.h"
 
 namespace driver {
 
@@ -82,27 +83,11 @@ std::wstring LocalisedNumber(const std::wstring& text, const std::wstring& decim
 
 }  // namespace
 
-VillageScenario::VillageScenario(const Settings& settings) : settings_(settings) {
-  wchar_t separator[8] = L".";
-  GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8);
-  decimal_ = separator;
-}
+VillageScenario::VillageScenario(const Settings& settings)
+    : settings_(settings), decimal_(UserDecimalSeparator()) {}
 
 void VillageScenario::Step(const std::string& name, const std::function<void()>& body) {
-  const auto start = std::chrono::steady_clock::now();
-  std::printf("step: %s\n", name.c_str());
-  std::fflush(stdout);
-  try {
-    body();
-  } catch (const std::exception& failure) {
-    ScreenShot::WholeScreen().Save(settings_.Output + L"\\failure-screen.bmp");
-    std::printf("FAIL: %s: %s\n", name.c_str(), failure.what());
-    std::fflush(stdout);
-    throw;
-  }
-  const Seconds took = std::chrono::steady_clock::now() - start;
-  std::printf("  ok (%.1f s)\n", took.count());
-  std::fflush(stdout);
+  RunStep(name, settings_.Output, body);
 }
 
 // ---- what the window is asked to show, and what a step checks there ----
