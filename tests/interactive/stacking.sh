@@ -21,22 +21,14 @@ fail() {
 
 command -v openbox >/dev/null || fail "no window manager: openbox is not installed (scripts/setup.sh)"
 mkdir -p "$session"
-# The first free display from :160 up, taken by starting Xvfb there.
-xvfb_pid= wm_pid=
+# The first free display from :160 up, with the window manager on it.
+source "$(dirname "$0")/own-display.sh"
+wm_pid=
 stop_display() {
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  stop_own_display
 }
-for n in $(seq 160 200); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$session/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  ours() { [ -e "/tmp/.X11-unix/X$n" ] && [ "$(tr -d ' ' <"/tmp/.X$n-lock" 2>/dev/null)" = "$xvfb_pid" ]; }
-  for _ in $(seq 100); do ours || ! kill -0 "$xvfb_pid" 2>/dev/null && break; sleep 0.1; done
-  kill -0 "$xvfb_pid" 2>/dev/null && ours && break
-  stop_display
-  xvfb_pid=
-done
+start_own_display 160 200 "$session/xvfb.log"
 [ -n "$xvfb_pid" ] || fail "no display of its own: Xvfb does not start ($(cat "$session/xvfb.log"))"
 display=":$n"
 trap stop_display EXIT

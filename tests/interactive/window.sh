@@ -18,30 +18,17 @@ fail() {
 }
 
 mkdir -p "$session"
-# A display of the test's own, larger than the frame with its borders (the session's own is
-# 1024 x 768): the first free one from :120 up, taken by starting Xvfb there.
-xvfb_pid=
-stop_display() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; }
-for n in $(seq 120 160); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$session/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  # The display is ours only when its lock file names our Xvfb (another may have started there
-  # at the same time).
-  ours() { [ -e "/tmp/.X11-unix/X$n" ] && [ "$(tr -d ' ' <"/tmp/.X$n-lock" 2>/dev/null)" = "$xvfb_pid" ]; }
-  for _ in $(seq 100); do ours || ! kill -0 "$xvfb_pid" 2>/dev/null && break; sleep 0.1; done
-  kill -0 "$xvfb_pid" 2>/dev/null && ours && break
-  stop_display
-  xvfb_pid=
-done
+# A display of the test's own: the first free one from :120 up.
+source "$(dirname "$0")/own-display.sh"
+start_own_display 120 160 "$session/xvfb.log"
 [ -n "$xvfb_pid" ] || fail "no display of its own: Xvfb does not start ($(cat "$session/xvfb.log"))"
 export M2_WINE_DISPLAY=":$n"
 # No window manager runs there: unmanaged windows, as on the session's own Xvfb.
 export M2_WINE_MANAGED=0
-trap stop_display EXIT
+trap stop_own_display EXIT
 "$wine_dir/session.sh" start "$session" "$desktop" >/dev/null || fail "the Wine session does not start"
 w() { "$run" "$session" "$@"; }
-trap 'w "$remove_registration"; "$wine_dir/session.sh" stop "$session"; stop_display' EXIT
+trap 'w "$remove_registration"; "$wine_dir/session.sh" stop "$session"; stop_own_display' EXIT
 rm -rf "$out"
 mkdir -p "$out"
 w "$remove_registration"
