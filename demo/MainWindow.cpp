@@ -25,24 +25,14 @@ void AddMenuLines(HMENU menu, const std::string& prefix, std::vector<std::string
   }
 }
 
-void RegisterWindowClass(WNDPROC procedure) {
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = procedure;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
-  windowClass.lpszClassName = kClassName;
-  RegisterClassExW(&windowClass);  // fails harmlessly when already registered
-}
-
 }  // namespace
 
 MainWindow::MainWindow(std::string_view titleUtf8, CommandHandler onCommand)
     : onCommand_(std::move(onCommand)) {
   const INITCOMMONCONTROLSEX classes{sizeof classes, ICC_BAR_CLASSES};
   InitCommonControlsEx(&classes);
-  RegisterWindowClass(&WindowProcedure);
+  RegisterWindowClass(kClassName, &WindowProcedure,
+                      {IDC_ARROW, reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1)});
   menu_ = CreateMenu();
   window_.Reset(
       CreateWindowExW(0, kClassName, platform::Cp1251ToWide(platform::Utf8ToCp1251(titleUtf8)).c_str(),

@@ -1,5 +1,6 @@
 #include "demo/interactive/IdentifyWindow.h"
 
+#include "demo/WindowOwner.h"
 #include "demo/map/GeoJson.h"
 #include "platform/text.h"
 
@@ -26,14 +27,7 @@ std::wstring IdentifyText(const refhost::SharedObject& object) {
 }
 
 IdentifyWindow::IdentifyWindow(HWND frame) : frame_(frame) {
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = &Procedure;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = kClassName;
-  RegisterClassExW(&windowClass);  // fails harmlessly when already registered
+  RegisterWindowClass(kClassName, &Procedure);
   window_.Reset(CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"Сведения", WS_POPUP | WS_CAPTION | WS_SYSMENU,
                                 0, 0, kWidth, kHeight, frame, nullptr, GetModuleHandleW(nullptr), nullptr));
   if (!window_) return;

@@ -25,14 +25,7 @@ constexpr UINT kIdsPerRow = 3;
 }  // namespace
 
 LayerPanel::LayerPanel(HWND frame, Changes changes) : frame_(frame), changes_(std::move(changes)) {
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = &Procedure;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = kClassName;
-  RegisterClassExW(&windowClass);  // fails harmlessly when already registered
+  RegisterWindowClass(kClassName, &Procedure);
   window_.Reset(CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"Слои", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0,
                                 0, kWidth, 100, frame, nullptr, GetModuleHandleW(nullptr), this));
 }

@@ -161,14 +161,7 @@ MapFrame::MapFrame(refhost::Host& host, MapFrameOptions options)
     : host_(host), options_(std::move(options)), history_(host), tool_(kToolSelect) {
   const INITCOMMONCONTROLSEX classes{sizeof classes, ICC_BAR_CLASSES};
   InitCommonControlsEx(&classes);
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = &Procedure;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = kClassName;
-  RegisterClassExW(&windowClass);  // fails harmlessly when already registered
+  RegisterWindowClass(kClassName, &Procedure);
 
   BuildMenus();
   RECT outer{0, 0, kClientWidth, kClientHeight};
