@@ -74,6 +74,15 @@ void ToolWindowScenario::Step(const std::string& name, const std::function<void(
   RunStep(name, settings_.Output, body);
 }
 
+void ToolWindowScenario::CloseWithoutSaving() {
+  window_->BringToFront();
+  PressKeys({VK_MENU, VK_F4});
+  const MessageBoxSeen box = WaitForMessageBox(window_->ProcessId(), L"refhost");
+  AnswerMessageBox(window_->ProcessId(), box, IDNO);
+  const DWORD code = window_->WaitForExit();
+  Expect(code == 0, "the exit code 0 (all went well, no reference left)", std::to_string(code));
+}
+
 void ToolWindowScenario::Start() {
   Step("the program opens the map in its window", [&] {
     window_.emplace(settings_.Program, L"--interactive \"" + settings_.Map + L"\"", L"village.geojson");
@@ -175,14 +184,7 @@ void ToolWindowScenario::RunStacking() {
     Run(move, Closing(0, 2));
     Close(move);
   });
-  Step("Alt+F4, \"Нет\": the program ends with 0", [&] {
-    window_->BringToFront();
-    PressKeys({VK_MENU, VK_F4});
-    const MessageBoxSeen box = WaitForMessageBox(window_->ProcessId(), L"refhost");
-    AnswerMessageBox(window_->ProcessId(), box, IDNO);
-    const DWORD code = window_->WaitForExit();
-    Expect(code == 0, "the exit code 0 (all went well, no reference left)", std::to_string(code));
-  });
+  Step("Alt+F4, \"Нет\": the program ends with 0", [&] { CloseWithoutSaving(); });
 }
 
 void ToolWindowScenario::RunPicture() {
@@ -237,12 +239,7 @@ void ToolWindowScenario::RunPicture() {
   });
   Step("\"Отменить\", Alt+F4, \"Нет\": the program ends with 0", [&] {
     Close(move);
-    window_->BringToFront();
-    PressKeys({VK_MENU, VK_F4});
-    const MessageBoxSeen box = WaitForMessageBox(window_->ProcessId(), L"refhost");
-    AnswerMessageBox(window_->ProcessId(), box, IDNO);
-    const DWORD code = window_->WaitForExit();
-    Expect(code == 0, "the exit code 0 (all went well, no reference left)", std::to_string(code));
+    CloseWithoutSaving();
   });
 }
 

@@ -35,6 +35,8 @@ class ToolWindowScenario {
   HWND WaitForToolWindow(const std::wstring& caption);
   void Run(HWND window, const std::wstring& expectedMessage);
   void Close(HWND window);
+  // Alt+F4, "Нет" to saving: the program ends with 0, no reference left.
+  void CloseWithoutSaving();
 
   Settings settings_;
   std::optional<MapWindow> window_;

@@ -1,4 +1,13 @@
-# A display of a window test's own, sourced by its script: start_own_display FIRST LAST LOG
+# What the window tests' scripts share, sourced by them. report_failure_screen OUT SOURCE: the
+# picture of the screen that the driver saved at a failure, as a PNG beside it.
+report_failure_screen() {
+  if [ -f "$1/failure-screen.bmp" ]; then
+    python3 "$2/tests/interactive/bmp_to_png.py" "$1/failure-screen.bmp" "$1/failure-screen.png" &&
+      echo "the screen at the failure: $1/failure-screen.png"
+  fi
+}
+
+# A display of a window test's own: start_own_display FIRST LAST LOG
 # starts an Xvfb of 1280 x 1024 (larger than the frame with its borders; the session's own is
 # 1024 x 768) on the first free display from FIRST to LAST, logging to LOG, and sets n to its
 # number and xvfb_pid to its process; stop_own_display ends it. The display is ours only when

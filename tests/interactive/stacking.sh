@@ -88,10 +88,7 @@ w "$driver" stacking "$(windows_path "$refhost")" "$(windows_path "$source/sampl
 done
 status=${PIPESTATUS[0]}
 echo "the scenario took $SECONDS s"
-if [ -f "$out/failure-screen.bmp" ]; then
-  python3 "$source/tests/interactive/bmp_to_png.py" "$out/failure-screen.bmp" "$out/failure-screen.png" &&
-    echo "the screen at the failure: $out/failure-screen.png"
-fi
+report_failure_screen "$out" "$source"
 [ "$status" -eq 0 ] || fail "the scenario stopped (exit code $status)"
 [ "$(cat "$out/stacking.txt")" = ok ] || fail "after the click on the map, $(cat "$out/stacking.txt")"
 echo "the window manager keeps the tool window above the map window"

@@ -41,10 +41,7 @@ w "$driver" "$mode" "$(windows_path "$refhost")" "$(windows_path "$source/sample
   "$(windows_path "$out")" | tr -d '\r'
 status=${PIPESTATUS[0]}
 echo "the scenario took $SECONDS s"
-if [ -f "$out/failure-screen.bmp" ]; then
-  python3 "$source/tests/interactive/bmp_to_png.py" "$out/failure-screen.bmp" "$out/failure-screen.png" &&
-    echo "the screen at the failure: $out/failure-screen.png"
-fi
+report_failure_screen "$out" "$source"
 [ "$status" -eq 0 ] || fail "the scenario stopped (exit code $status)"
 if [ "$scenario" = picture ]; then
   python3 "$source/tests/interactive/bmp_to_png.py" "$out/window.bmp" "$out/window.png" ||
