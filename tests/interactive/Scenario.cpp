@@ -450,6 +450,7 @@ void VillageScenario::RunAll() {
   MaximiseAndRestore();
   RedoAndSaveToTheMapsFile();
   OpenWhatIsNoMap();
+  SaveThatFails();
   OpenTheSampleAgain();
   ZoomToSelection();
   PanWithTheTool();

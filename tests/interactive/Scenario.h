@@ -54,6 +54,7 @@ class VillageScenario {
   // the pan tool, a toolbar button's tooltip.
   void RedoAndSaveToTheMapsFile();
   void OpenWhatIsNoMap();
+  void SaveThatFails();
   void OpenTheSampleAgain();
   void ZoomToSelection();
   void PanWithTheTool();

@@ -130,6 +130,31 @@ void VillageScenario::OpenWhatIsNoMap() {
   });
 }
 
+void VillageScenario::SaveThatFails() {
+  Step("a Ctrl+S that cannot write says so in a box naming the file; the change stays unsaved", [&] {
+    // The map's file replaced by a folder of its name, which no file can replace; put back after.
+    const std::filesystem::path file = settings_.Output + L"\\redone.geojson";
+    const std::filesystem::path kept = settings_.Output + L"\\redone.kept";
+    std::filesystem::rename(file, kept);
+    std::filesystem::create_directory(file);
+    window_->BringToFront();
+    PressKeys({VK_CONTROL, 'Z'});
+    window_->ExpectTitle(L"*redone.geojson — refhost");
+    PressKeys({VK_CONTROL, 'S'});
+    const MessageBoxSeen box = WaitForMessageBox(window_->ProcessId(), L"refhost");
+    std::printf("  the box: %s\n", Utf8(box.Text).c_str());
+    Expect(box.Text.rfind(L"Карта не сохранена в файл\n" + file.wstring(), 0) == 0,
+           "the box to say \"Карта не сохранена в файл\" and name " + Utf8(file.wstring()),
+           Utf8(Quoted(box.Text)));
+    AnswerMessageBox(window_->ProcessId(), box, IDOK);
+    window_->ExpectTitle(L"*redone.geojson — refhost");
+    std::filesystem::remove(file);
+    std::filesystem::rename(kept, file);
+    PressKeys({VK_CONTROL, 'Y'});
+    window_->ExpectTitle(L"redone.geojson — refhost");
+  });
+}
+
 void VillageScenario::OpenTheSampleAgain() {
   Step("after a change, Ctrl+O asks to save it; \"Нет\", and the sample opens afresh", [&] {
     window_->BringToFront();
