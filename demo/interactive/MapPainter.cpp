@@ -66,6 +66,55 @@ class Selected {
   HGDIOBJ previous_;
 };
 
+// The outlines of kSelectedWidth pixels (the selection, the last run, the marked contours):
+// the path drawn with a 1-pixel pen, then each run of its flat segments (wider than high) again
+// one pixel above and below, and each run of its steep ones one pixel left and right: a band
+// three pixels across the line, as a 3-pixel pen draws it but for a pixel or so at the corners
+// between flat and steep. A system may widen a pen slowly (Wine builds a region segment by
+// segment) but draws thin lines at the pace of their pixels: three thin passes cost less than
+// half of the wide pen. `thin` is the 1-pixel pen of `colour`.
+static_assert(kSelectedWidth == 3, "WideOutline draws a band of three pixels");
+
+struct Runs {
+  std::vector<PixelPoint> Points;
+  std::vector<DWORD> Counts;
+};
+
+void WideOutline(HDC dc, HPEN thin, COLORREF colour, const PixelPoint* points, int count) {
+  if (count < 2) return;
+  static Runs flat, steep;  // kept between calls: their memory is reused
+  for (Runs* runs : {&flat, &steep}) runs->Points.clear(), runs->Counts.clear();
+  Runs* open = nullptr;
+  for (int k = 1; k < count; ++k) {
+    const PixelPoint& a = points[k - 1];
+    const PixelPoint& b = points[k];
+    Runs* const runs = std::abs(b.x - a.x) >= std::abs(b.y - a.y) ? &flat : &steep;
+    if (runs != open) {
+      runs->Points.push_back(a);
+      runs->Counts.push_back(1);
+      open = runs;
+    }
+    runs->Points.push_back(b);
+    ++runs->Counts.back();
+  }
+  const Selected usingPen(dc, thin);
+  Polyline(dc, Gdi(points), count);
+  // Polyline leaves out its last pixel; a round pen would have covered it.
+  SetPixelV(dc, points[count - 1].x, points[count - 1].y, colour);
+  POINT origin{};
+  GetViewportOrgEx(dc, &origin);
+  const auto shifted = [&](const Runs& runs, int dx, int dy) {
+    if (runs.Counts.empty()) return;
+    SetViewportOrgEx(dc, origin.x + dx, origin.y + dy, nullptr);
+    PolyPolyline(dc, Gdi(runs.Points.data()), runs.Counts.data(), static_cast<DWORD>(runs.Counts.size()));
+  };
+  shifted(flat, 0, -1);
+  shifted(flat, 0, 1);
+  shifted(steep, -1, 0);
+  shifted(steep, 1, 0);
+  SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+}
+
 bool IsVertex(const TM2Point& point) { return point.Kind == kPointVertex1 || point.Kind == kPointVertex2; }
 bool IsArea(const SharedShape& shape) {
   return shape.Style == refmap::kAreaStyle || shape.Style == refmap::kHoleStyle;
@@ -150,6 +199,10 @@ class Palette {
   const TBrush SelectedPoint{CreateSolidBrush(kSelectionLine)};
   const TPen MarkedPen{CreatePen(PS_SOLID, kSelectedWidth, kMarkedLine)};
   const TPen LastRunPen{CreatePen(PS_SOLID, kSelectedWidth, kLastRunLine)};
+  // The 1-pixel pens that draw the wide outlines (WideOutline).
+  const TPen SelectedThin{CreatePen(PS_SOLID, 1, kSelectionLine)};
+  const TPen MarkedThin{CreatePen(PS_SOLID, 1, kMarkedLine)};
+  const TPen LastRunThin{CreatePen(PS_SOLID, 1, kLastRunLine)};
   const TPen White{CreatePen(PS_SOLID, 1, RGB(255, 255, 255))};
 
  private:
@@ -192,13 +245,13 @@ class Painter {
         if (i < scene_.Objects.size()) selected[i] = false;
         continue;
       }
-      Areas(i, palette_.SelectedPen.Get(), palette_.SelectedFill.Get(), true);
-      Lines(i, palette_.SelectedPen.Get());
+      WideAreas(i, {palette_.SelectedThin.Get(), kSelectionLine}, palette_.SelectedFill.Get());
+      WideLines(i, {palette_.SelectedThin.Get(), kSelectionLine});
     }
     for (const std::size_t i : scene_.LastRun) {
       if (i >= scene_.Objects.size() || !Shown(i)) continue;
-      Areas(i, palette_.LastRunPen.Get(), static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)), true);
-      Lines(i, palette_.LastRunPen.Get());
+      WideAreas(i, {palette_.LastRunThin.Get(), kLastRunLine}, nullptr);
+      WideLines(i, {palette_.LastRunThin.Get(), kLastRunLine});
     }
     // The points and the labels over the selection, so that a selected area hides neither the
     // points that lie in it nor its own label.
@@ -242,32 +295,40 @@ class Painter {
     });
   }
 
-  void Areas(std::size_t i, HPEN pen, HBRUSH fill, bool wide = false) {
+  void Areas(std::size_t i, HPEN pen, HBRUSH fill) {
+    const ObjectPaths& paths = Paths(i);
+    if (paths.AreaCounts.empty()) return;
+    const Selected usingPen(dc_, pen);
+    const Selected usingBrush(dc_, fill);
+    PolyPolygon(dc_, Gdi(paths.Area.data()), paths.AreaCounts.data(), static_cast<int>(paths.AreaCounts.size()));
+  }
+
+  // The pen of a wide outline: its 1-pixel pen and colour (WideOutline).
+  struct Outline {
+    HPEN Thin;
+    COLORREF Colour;
+  };
+
+  // The object's areas with a wide outline, filled with `fill` unless null.
+  void WideAreas(std::size_t i, const Outline& outline, HBRUSH fill) {
     const ObjectPaths& paths = Paths(i);
     if (paths.AreaCounts.empty()) return;
     const POINT* area = Gdi(paths.Area.data());
     const int rings = static_cast<int>(paths.AreaCounts.size());
-    if (!wide) {
-      const Selected usingPen(dc_, pen);
-      const Selected usingBrush(dc_, fill);
-      PolyPolygon(dc_, area, paths.AreaCounts.data(), rings);
-      return;
-    }
     // Filled without a pen (a pixel short on the right and below, under the wide outline),
-    // then each ring's outline closed and drawn in pieces.
-    if (fill != GetStockObject(NULL_BRUSH)) {
+    // then each ring's outline closed.
+    if (fill) {
       const Selected usingPen(dc_, GetStockObject(NULL_PEN));
       const Selected usingBrush(dc_, fill);
       PolyPolygon(dc_, area, paths.AreaCounts.data(), rings);
     }
-    const Selected usingPen(dc_, pen);
     std::size_t at = 0;
     for (const int count : paths.AreaCounts) {
       ring_.assign(paths.Area.begin() + static_cast<std::ptrdiff_t>(at),
                    paths.Area.begin() + static_cast<std::ptrdiff_t>(at + static_cast<std::size_t>(count)));
       if (ring_.front().x != ring_.back().x || ring_.front().y != ring_.back().y)
         ring_.push_back(ring_.front());
-      WidePolyline(dc_, ring_.data(), static_cast<int>(ring_.size()));
+      WideOutline(dc_, outline.Thin, outline.Colour, ring_.data(), static_cast<int>(ring_.size()));
       at += static_cast<std::size_t>(count);
     }
   }
@@ -278,6 +339,11 @@ class Painter {
     const Selected usingPen(dc_, pen);
     for (const std::vector<PixelPoint>& line : paths.Lines)
       WidePolyline(dc_, line.data(), static_cast<int>(line.size()));
+  }
+
+  void WideLines(std::size_t i, const Outline& outline) {
+    for (const std::vector<PixelPoint>& line : Paths(i).Lines)
+      WideOutline(dc_, outline.Thin, outline.Colour, line.data(), static_cast<int>(line.size()));
   }
 
   void Points(std::size_t i, HPEN pen, HBRUSH fill) {
@@ -346,7 +412,7 @@ class Painter {
       path_.clear();
       const int count = pixels_.AppendPath(contour, path_);
       if (count >= 2) {
-        WidePolyline(dc_, path_.data(), count);
+        WideOutline(dc_, palette_.MarkedThin.Get(), kMarkedLine, path_.data(), count);
         continue;
       }
       POINT pixel{};
