@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -488,12 +489,88 @@ class FeatureStream {
   std::optional<std::string> stopped_;
 };
 
-std::vector<PendingObject> ReadDocument(std::string_view text) {
+// --- progress ---
+
+// A progress called at most every hundredth of the total (rounded up), with increasing values below the total,
+// and with the total itself only by Finish.
+class ProgressSteps {
+ public:
+  ProgressSteps(const Progress& progress, std::uint64_t total)
+      : progress_(progress), total_(total), step_(std::max<std::uint64_t>(1, total / 100 + (total % 100 != 0))), next_(step_) {}
+
+  // The next value worth telling; beyond the total when none before it is.
+  std::uint64_t Next() const { return next_; }
+  void Reached(std::uint64_t done) {
+    if (!progress_ || done < next_ || done >= total_) return;
+    progress_(done, total_);
+    next_ = done + step_;
+  }
+  void Finish() const {
+    if (progress_) progress_(total_, total_);
+  }
+
+ private:
+  const Progress& progress_;
+  std::uint64_t total_;
+  std::uint64_t step_;
+  std::uint64_t next_;
+};
+
+// The bytes of a text as the parser takes them, one at a time, telling the steps where the parse
+// has come each time it passes the next mark: one comparison a byte.
+class ProgressCursor {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+
+  // The marks of a parse of the text from begin, shared by its cursors.
+  struct Marks {
+    const char* Begin;
+    const char* Next;  // null when no byte is worth telling any more
+    ProgressSteps& Steps;
+    std::size_t Size;
+
+    void Passed(const char* at) {
+      Steps.Reached(static_cast<std::uint64_t>(at - Begin));
+      Next = Steps.Next() < Size ? Begin + Steps.Next() : nullptr;
+    }
+  };
+
+  ProgressCursor(const char* at, Marks* marks) : at_(at), marks_(marks) {}
+  reference operator*() const { return *at_; }
+  ProgressCursor& operator++() {
+    if (++at_ == marks_->Next) marks_->Passed(at_);
+    return *this;
+  }
+  ProgressCursor operator++(int) {
+    ProgressCursor before = *this;
+    ++*this;
+    return before;
+  }
+  friend bool operator==(const ProgressCursor& a, const ProgressCursor& b) { return a.at_ == b.at_; }
+
+ private:
+  const char* at_;
+  Marks* marks_;
+};
+
+std::vector<PendingObject> ReadDocument(std::string_view text, ProgressSteps& steps, bool told) {
   if (const auto at = TooDeepAt(text, kMaxNesting))
     throw EMapFormat("the text " + NestedTooDeep(kMaxNesting) + ", at byte " + std::to_string(*at + 1));
   FeatureStream stream(text);
   try {
-    Json::sax_parse(text.begin(), text.end(), &stream);
+    if (told) {
+      // Without a progress the parse takes the text as it is, at no cost.
+      ProgressCursor::Marks marks{text.data(), nullptr, steps, text.size()};
+      if (steps.Next() < text.size()) marks.Next = text.data() + steps.Next();
+      Json::sax_parse(ProgressCursor(text.data(), &marks), ProgressCursor(text.data() + text.size(), &marks),
+                      &stream);
+    } else {
+      Json::sax_parse(text.begin(), text.end(), &stream);
+    }
   } catch (const Json::parse_error& error) {
     throw EMapFormat("not valid JSON, at byte " + std::to_string(error.byte) + ": " + error.what());
   } catch (const Json::exception& error) {
@@ -755,23 +832,29 @@ std::optional<double> Altitude(const TM2Point& point) {
   return std::bit_cast<double>(bits);
 }
 
-MapSize ReadGeoJson(std::string_view text, refhost::Host& host) {
-  auto objects = ReadDocument(text);
+MapSize ReadGeoJson(std::string_view text, refhost::Host& host, const Progress& progress) {
+  ProgressSteps steps(progress, text.size());
+  auto objects = ReadDocument(text, steps, static_cast<bool>(progress));
   MapSize added;
   for (auto& object : objects) {
     if (!host.HasLayer(object.Layer)) host.AddLayer(object.Layer);
     Count(added, object.Shapes);
     host.AddObject(object.Layer, std::move(object.Shapes), std::move(object.Data));
   }
+  steps.Finish();
   return added;
 }
 
-void WriteGeoJson(const refhost::Host& host, std::ostream& out) {
+void WriteGeoJson(const refhost::Host& host, std::ostream& out, const Progress& progress) {
   const auto ids = host.ObjectIDs();
+  ProgressSteps steps(progress, ids.size());
   out << R"({"type":"FeatureCollection","features":[)";
-  for (std::size_t i = 0; i < ids.size(); ++i)
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    steps.Reached(i);
     out << (i == 0 ? "\n" : ",\n") << FeatureText(host.Object(ids[i]));
+  }
   out << (ids.empty() ? "]}\n" : "\n]}\n");
+  steps.Finish();
 }
 
 std::string WriteGeoJson(const refhost::Host& host) {

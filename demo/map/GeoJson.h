@@ -40,6 +40,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -72,6 +73,12 @@ inline constexpr std::string_view kPointStyle = "point";
 // with a payload of its own, which no finite z can equal.
 inline constexpr std::uint64_t kNoAltitude = 0x7FF8'0000'4E4F'5A00;
 
+// Told how far a long read or write has come: `done` of `total` (bytes of the text read, objects
+// of the map written). It is called with increasing values, about every hundredth of the total
+// and no more often, and last with `done` equal to `total` once the read or write is complete;
+// not at the end of one that fails. What it throws ends the read or write as a fault would.
+using Progress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
 // The point's z: its Extra bytes as a double; nullopt when they hold kNoAltitude.
 std::optional<double> Altitude(const TM2Point& point);
 
@@ -84,7 +91,8 @@ std::optional<double> Altitude(const TM2Point& point);
 // property value may nest at most 500 arrays and objects, the whole text at most 504 (the
 // levels around a property in a FeatureCollection): writing JSON is recursive, and deeper
 // values could use up the stack.
-MapSize ReadGeoJson(std::string_view text, refhost::Host& host);
+// The progress, if given, counts the bytes of the text parsed.
+MapSize ReadGeoJson(std::string_view text, refhost::Host& host, const Progress& progress = {});
 
 // Every object of the host's map, in creation order, as a GeoJSON FeatureCollection: UTF-8,
 // one feature per line, the same text for the same map. Throws EMapFormat, naming the object,
@@ -93,8 +101,9 @@ MapSize ReadGeoJson(std::string_view text, refhost::Host& host);
 // JSON text nests more than 500 arrays and objects, which ReadGeoJson would not take.
 std::string WriteGeoJson(const refhost::Host& host);
 // The same text written to a stream feature by feature, so that a large map is never held as
-// one text; what was written before an EMapFormat stays written.
-void WriteGeoJson(const refhost::Host& host, std::ostream& out);
+// one text; what was written before an EMapFormat stays written. The progress, if given, counts
+// the objects written; the text is the same with it as without.
+void WriteGeoJson(const refhost::Host& host, std::ostream& out, const Progress& progress = {});
 
 // The size of the whole map as it is now.
 MapSize SizeOf(const refhost::Host& host);

@@ -9,6 +9,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "demo/map/GeoJson.h"
@@ -626,6 +627,74 @@ TEST(GeoJsonRoundTrip, AWorldSizedMapRoundTrips) {
   Host second;
   ReadGeoJson(written, second);
   EXPECT_TRUE(SameMap(first, second));
+}
+
+
+// Every call of a progress, as (done, total).
+struct Told {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> Calls;
+  Progress Callback() {
+    return [this](std::uint64_t done, std::uint64_t total) { Calls.emplace_back(done, total); };
+  }
+};
+
+// Calls with one total, done rising strictly to it, the last at the total, no more than about
+// one a hundredth of it.
+void ExpectSteadyProgress(const Told& told, std::uint64_t total) {
+  ASSERT_FALSE(told.Calls.empty());
+  EXPECT_EQ(told.Calls.back(), std::make_pair(total, total));
+  EXPECT_LE(told.Calls.size(), 102u);
+  for (std::size_t i = 0; i < told.Calls.size(); ++i) {
+    EXPECT_EQ(told.Calls[i].second, total);
+    if (i > 0) {
+      EXPECT_LT(told.Calls[i - 1].first, told.Calls[i].first) << "call " << i;
+    }
+  }
+  if (total >= 1000) {
+    EXPECT_GE(told.Calls.size(), 50u) << "a call about every hundredth";
+  }
+}
+
+TEST(GeoJsonProgress, ReadingTellsTheBytesParsedAndReadsTheSameMap) {
+  for (const std::string& input : {WorldSizedMap(), std::string(kFixture), std::string(R"({"type":"Feature"})")}) {
+    SCOPED_TRACE(input.substr(0, 40));
+    Host plain;
+    const MapSize size = ReadGeoJson(input, plain);
+    Host watched;
+    Told told;
+    EXPECT_EQ(ReadGeoJson(input, watched, told.Callback()), size);
+    ExpectSteadyProgress(told, input.size());
+    EXPECT_TRUE(SameMap(plain, watched));
+  }
+}
+
+TEST(GeoJsonProgress, WritingTellsTheObjectsWrittenAndWritesTheSameText) {
+  Host world;
+  ReadGeoJson(WorldSizedMap(), world);
+  Host empty;
+  for (const Host* host : {&world, &empty}) {
+    const std::string plain = WriteGeoJson(*host);
+    std::ostringstream watched;
+    Told told;
+    WriteGeoJson(*host, watched, told.Callback());
+    EXPECT_EQ(watched.str(), plain);
+    ExpectSteadyProgress(told, host->ObjectIDs().size());
+  }
+}
+
+TEST(GeoJsonProgress, AFailedReadEndsWithoutTheTotalAndAThrowingProgressStopsIt) {
+  Told told;
+  Host host;
+  std::string faulty = WorldSizedMap();
+  faulty.resize(faulty.size() / 2);
+  EXPECT_THROW(ReadGeoJson(faulty, host, told.Callback()), EMapFormat);
+  ASSERT_FALSE(told.Calls.empty());
+  EXPECT_LT(told.Calls.back().first, faulty.size());
+
+  struct Cancelled {};
+  EXPECT_THROW(ReadGeoJson(WorldSizedMap(), host, [](std::uint64_t, std::uint64_t) { throw Cancelled{}; }),
+               Cancelled);
+  EXPECT_TRUE(host.ObjectIDs().empty()) << "the map is as it was";
 }
 
 }  // namespace
