@@ -45,6 +45,7 @@
 #include "demo/ScriptedSession.h"
 #include "demo/SessionFiles.h"
 #include "demo/Transcript.h"
+#include "demo/interactive/MapFiles.h"
 #include "demo/interactive/MapFrame.h"
 #include "demo/map/GeoJson.h"
 #include "demo/map/Picture.h"
@@ -415,7 +416,8 @@ int RunInteractive(const Arguments& arguments) {
     refhost::Host host;
     transcript.Heading("Open the map " + Utf8(arguments.Map.filename().wstring()));
     try {
-      transcript.Line("  " + SizeText(refmap::ReadGeoJson(ReadWholeFile(arguments.Map), host)));
+      // No window yet: a long open shows its progress in the middle of the screen.
+      transcript.Line("  " + SizeText(ReadMapWithProgress(arguments.Map, host, nullptr)));
     } catch (const std::exception& error) {
       std::fprintf(stderr, "refhost: %s\n", error.what());
       return 1;

@@ -13,6 +13,7 @@
 #include "demo/WindowOwner.h"
 #include "demo/interactive/FileDialogs.h"
 #include "demo/interactive/LayerCommands.h"
+#include "demo/interactive/MapFiles.h"
 #include "demo/interactive/MapPainter.h"
 #include "demo/interactive/SavePrompt.h"
 #include "demo/interactive/StatusText.h"
@@ -774,7 +775,7 @@ void MapFrame::OpenMap() {
   try {
     // Read aside: a file that is no map leaves the map as it is.
     refhost::Host read;
-    refmap::ReadGeoJson(ReadWholeFile(*file), read);
+    ReadMapWithProgress(*file, read, window_.Get());
     objects = read.SharedObjects();
   } catch (const std::exception& error) {
     ShowFileFailure(window_.Get(), L"Файл не открыт как карта GeoJSON:\n" + file->wstring() + L"\n\n" +
@@ -799,7 +800,7 @@ bool MapFrame::Save() {
 bool MapFrame::WriteMap(const std::filesystem::path& file) {
   NoticeAddOn();
   try {
-    WriteReplacing(file, [&](std::ostream& out) { refmap::WriteGeoJson(host_, out); });
+    WriteMapWithProgress(file, host_, window_.Get());
   } catch (const std::exception& error) {
     std::wstring text = L"Карта не сохранена в файл\n" + file.wstring() + L"\n\n";
     std::error_code ignored;
