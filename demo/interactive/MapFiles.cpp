@@ -86,8 +86,8 @@ class ShownProgress {
     const int x = over.left + (over.right - over.left - kWidth) / 2;
     const int y = over.top + (over.bottom - over.top - kHeight) / 2;
     focus_ = GetFocus();
-    window_ = CreateWindowExW(WS_EX_DLGMODALFRAME, kProgressClass, title_.c_str(), WS_POPUP | WS_CAPTION, x, y,
-                              kWidth, kHeight, owner_, nullptr, GetModuleHandleW(nullptr), nullptr);
+    window_ = CreateWindowExW(WS_EX_DLGMODALFRAME, kProgressClass, title_.c_str(), WS_POPUP | WS_CAPTION, x,
+                              y, kWidth, kHeight, owner_, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!window_) return;  // the operation goes on unshown
     RECT client;
     GetClientRect(window_, &client);

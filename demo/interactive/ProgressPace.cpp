@@ -10,7 +10,8 @@ int PercentOf(std::uint64_t done, std::uint64_t total) {
   return static_cast<int>(total > UINT64_MAX / 100 ? done / (total / 100) : done * 100 / total);
 }
 
-ProgressPace::Step ProgressPace::At(std::chrono::milliseconds elapsed, std::uint64_t done, std::uint64_t total) {
+ProgressPace::Step ProgressPace::At(std::chrono::milliseconds elapsed, std::uint64_t done,
+                                    std::uint64_t total) {
   const int percent = PercentOf(done, total);
   if (!shown_) {
     if (elapsed <= delay_ || percent >= 100) return Step::Wait;

@@ -491,12 +491,15 @@ class FeatureStream {
 
 // --- progress ---
 
-// A progress called at most every hundredth of the total (rounded up), with increasing values below the total,
-// and with the total itself only by Finish.
+// A progress called at most every hundredth of the total (rounded up), with increasing values below the
+// total, and with the total itself only by Finish.
 class ProgressSteps {
  public:
   ProgressSteps(const Progress& progress, std::uint64_t total)
-      : progress_(progress), total_(total), step_(std::max<std::uint64_t>(1, total / 100 + (total % 100 != 0))), next_(step_) {}
+      : progress_(progress),
+        total_(total),
+        step_(std::max<std::uint64_t>(1, total / 100 + (total % 100 != 0))),
+        next_(step_) {}
 
   // The next value worth telling; beyond the total when none before it is.
   std::uint64_t Next() const { return next_; }

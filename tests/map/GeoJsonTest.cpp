@@ -629,7 +629,6 @@ TEST(GeoJsonRoundTrip, AWorldSizedMapRoundTrips) {
   EXPECT_TRUE(SameMap(first, second));
 }
 
-
 // Every call of a progress, as (done, total).
 struct Told {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> Calls;
@@ -656,7 +655,8 @@ void ExpectSteadyProgress(const Told& told, std::uint64_t total) {
 }
 
 TEST(GeoJsonProgress, ReadingTellsTheBytesParsedAndReadsTheSameMap) {
-  for (const std::string& input : {WorldSizedMap(), std::string(kFixture), std::string(R"({"type":"Feature"})")}) {
+  for (const std::string& input :
+       {WorldSizedMap(), std::string(kFixture), std::string(R"({"type":"Feature"})")}) {
     SCOPED_TRACE(input.substr(0, 40));
     Host plain;
     const MapSize size = ReadGeoJson(input, plain);
