@@ -56,7 +56,8 @@ void Replace(const fs::path& file, const fs::path& temporary) {
   if (!error) return;
 #endif
   throw EFileError("cannot write " + PathText(file) + ": " + PathText(temporary.filename()) +
-                   " could not replace it (" + error.message() + ")");
+                       " could not replace it (" + error.message() + ")",
+                   EFileError::Step::Replace);
 }
 
 }  // namespace
@@ -130,16 +131,18 @@ std::optional<std::string> MakeFolder(const fs::path& folder) {
 std::string ReadWholeFile(const fs::path& file, std::uintmax_t maxBytes) {
   std::error_code error;
   const std::uintmax_t size = fs::file_size(file, error);
-  if (error) throw EFileError("cannot read " + PathText(file) + ": " + error.message());
+  if (error)
+    throw EFileError("cannot read " + PathText(file) + ": " + error.message(), EFileError::Step::Read);
   if (size > maxBytes)
     throw EFileError("cannot read " + PathText(file) + ": it has " + std::to_string(size) +
-                     " bytes, more than the " + std::to_string(maxBytes) +
-                     " that one text of this program can hold");
+                         " bytes, more than the " + std::to_string(maxBytes) +
+                         " that one text of this program can hold",
+                     EFileError::Step::Read);
   std::ifstream stream(file, std::ios::binary);
-  if (!stream) throw EFileError("cannot read " + PathText(file));
+  if (!stream) throw EFileError("cannot read " + PathText(file), EFileError::Step::Read);
   std::string text(static_cast<std::size_t>(size), '\0');
   if (!stream.read(text.data(), static_cast<std::streamsize>(text.size())))
-    throw EFileError("cannot read " + PathText(file));
+    throw EFileError("cannot read " + PathText(file), EFileError::Step::Read);
   return text;
 }
 
@@ -153,11 +156,11 @@ void WriteReplacing(const fs::path& file, const std::function<void(std::ostream&
   const fs::path temporary = TemporaryFileFor(file);
   std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
   // What stands there unopened is not ours to remove.
-  if (!stream) throw EFileError("cannot write " + PathText(temporary));
+  if (!stream) throw EFileError("cannot write " + PathText(temporary), EFileError::Step::CreateBeside);
   try {
     write(stream);
     stream.close();
-    if (stream.fail()) throw EFileError("cannot write " + PathText(temporary));
+    if (stream.fail()) throw EFileError("cannot write " + PathText(temporary), EFileError::Step::Write);
     Replace(file, temporary);
   } catch (...) {
     if (stream.is_open()) stream.close();

@@ -18,7 +18,14 @@ namespace demo {
 
 class EFileError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  // What could not be done with the file, for a reason told in the user's words.
+  enum class Step { Read, CreateBeside, Write, Replace };
+
+  EFileError(const std::string& what, Step step) : std::runtime_error(what), step_(step) {}
+  Step FailedStep() const { return step_; }
+
+ private:
+  Step step_;
 };
 
 // The files that a scripted session writes into its output folder (and result.geojson's

@@ -778,8 +778,7 @@ void MapFrame::OpenMap() {
     ReadMapWithProgress(*file, read, window_.Get());
     objects = read.SharedObjects();
   } catch (const std::exception& error) {
-    ShowFileFailure(window_.Get(), L"Файл не открыт как карта GeoJSON:\n" + file->wstring() + L"\n\n" +
-                                       platform::Utf8ToWide(error.what()));
+    ShowFileFailure(window_.Get(), OpenFailureText(*file, error));
     return;
   }
   host_.RestoreObjects(objects);
@@ -802,11 +801,7 @@ bool MapFrame::WriteMap(const std::filesystem::path& file) {
   try {
     WriteMapWithProgress(file, host_, window_.Get());
   } catch (const std::exception& error) {
-    std::wstring text = L"Карта не сохранена в файл\n" + file.wstring() + L"\n\n";
-    std::error_code ignored;
-    if (!std::filesystem::is_directory(file.parent_path().empty() ? "." : file.parent_path(), ignored))
-      text += L"Нет такой папки. ";
-    ShowFileFailure(window_.Get(), text + platform::Utf8ToWide(error.what()));
+    ShowFileFailure(window_.Get(), SaveFailureText(file, error));
     return false;
   }
   history_.MarkSaved();

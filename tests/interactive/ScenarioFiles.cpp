@@ -143,7 +143,9 @@ void VillageScenario::SaveThatFails() {
     PressKeys({VK_CONTROL, 'S'});
     const MessageBoxSeen box = WaitForMessageBox(window_->ProcessId(), L"refhost");
     std::printf("  the box: %s\n", Utf8(box.Text).c_str());
-    Expect(box.Text.rfind(L"Карта не сохранена в файл\n" + file.wstring(), 0) == 0,
+    Expect(box.Text ==
+               L"Карта не сохранена в файл\n" + file.wstring() +
+                   L"\n\nЕго нельзя заменить: он занят другой программой, закрыт для записи или это папка.",
            "the box to say \"Карта не сохранена в файл\" and name " + Utf8(file.wstring()),
            Utf8(Quoted(box.Text)));
     AnswerMessageBox(window_->ProcessId(), box, IDOK);
