@@ -12,13 +12,13 @@ namespace demo {
 
 void MapFrame::BuildLayerMenus() {
   const HMENU layers = CreatePopupMenu();
-  AppendMenuW(menuBar_, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(layers), L"Слой");
-  AppendMenuW(layers, MF_STRING, kLayersWindow, L"Слои...\tF9");
+  AppendMenuW(menuBar_, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(layers), L"&Слой");
+  AppendMenuW(layers, MF_STRING, kLayersWindow, L"&Слои...\tF9");
   newLayerMenu_ = CreatePopupMenu();
   AppendMenuW(layers, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(newLayerMenu_),
-              L"Слой для новых объектов");
+              L"Слой для &новых объектов");
   AppendMenuW(layers, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(layers, MF_STRING, kIdentifyWindow, L"Сведения об объекте\tCtrl+I");
+  AppendMenuW(layers, MF_STRING, kIdentifyWindow, L"Св&едения об объекте\tCtrl+I");
 }
 
 bool MapFrame::LayerCommand(UINT id) {
