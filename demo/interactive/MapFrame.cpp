@@ -522,9 +522,7 @@ void MapFrame::MapChanged() {
       layers_.push_back(object.Layer);
   // A layer keeps its look; one met for the first time gets the colour of its place.
   const std::vector<LayerLook> defaults = DefaultLooks(layers_.size());
-  layerLooks_.clear();
-  for (std::size_t i = 0; i < layers_.size(); ++i)
-    layerLooks_.push_back(looks_.try_emplace(layers_[i], defaults[i]).first->second);
+  for (std::size_t i = 0; i < layers_.size(); ++i) looks_.try_emplace(layers_[i], defaults[i]);
   redraws_ = host_.RedrawCount();
   refreshes_ = host_.RefreshCount();
   drawnContours_ = host_.DrawnContourCount();

@@ -138,7 +138,7 @@ class MapFrame final : public MapViewOwner {
   refmap::LabelPoints labelPoints_;         // of the map as it is now
   std::vector<std::string> layers_;         // in map order
   std::map<std::string, LayerLook> looks_;  // of each layer met so far
-  std::vector<LayerLook> layerLooks_;       // those of layers_, in its order
+  std::vector<LayerLook> layerLooks_;       // those of layers_, in its order (LayersChanged)
   std::set<std::size_t> lastRun_;           // what the add-on's last run changed or made
   HiddenObjects hidden_;                    // per object: its layer hidden
   std::vector<std::string> newLayerItems_;  // the items of "Слой для новых объектов"

@@ -53,6 +53,8 @@ void MapFrame::MarkLastRun(const RunWrites& writes) {
 }
 
 void MapFrame::LayersChanged() {
+  layerLooks_.clear();
+  for (const std::string& layer : layers_) layerLooks_.push_back(looks_.at(layer));
   const auto& objects = history_.Current();
   hidden_.assign(objects.size(), false);
   for (std::size_t i = 0; i < objects.size(); ++i) {
@@ -66,7 +68,6 @@ void MapFrame::LayersChanged() {
 void MapFrame::SetLayerShown(std::size_t layer, bool shown) {
   if (layer >= layers_.size()) return;
   looks_[layers_[layer]].Shown = shown;
-  layerLooks_[layer].Shown = shown;
   LayersChanged();
   view_->Redraw();
 }
@@ -74,7 +75,6 @@ void MapFrame::SetLayerShown(std::size_t layer, bool shown) {
 void MapFrame::SetLayerColour(std::size_t layer, COLORREF colour) {
   if (layer >= layers_.size()) return;
   looks_[layers_[layer]].Colour = colour;
-  layerLooks_[layer].Colour = colour;
   LayersChanged();
   view_->Redraw();
 }
